@@ -18,6 +18,15 @@ void Unlink(std::vector<HWND>& list, HWND hwnd) {
     list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
 }
 
+// CW_USEDEFAULT in the left edge asks for the system's default place and size, as frame windows
+// created with rectDefault do.
+RECT ResolveDefaultRect(const RECT& rect, DWORD style) {
+    if (rect.left != CW_USEDEFAULT) return rect;
+    if (style & WS_CHILD) return RECT{};
+    constexpr LONG kX = 40, kY = 40, kWidth = 640, kHeight = 480;
+    return RECT{kX, kY, kX + kWidth, kY + kHeight};
+}
+
 }  // namespace
 
 const RECT CFrameWnd::rectDefault{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
@@ -45,7 +54,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     node->text = windowName ? windowName : "";
     node->className = className ? className : "";
     node->id = (style & WS_CHILD) ? idOrMenu : 0;
-    node->rect = rect;
+    node->rect = ResolveDefaultRect(rect, style);
     if (style & WS_CHILD) {
         node->parent = parentHwnd;
         Node(parentHwnd)->children.insert(Node(parentHwnd)->children.begin(), hwnd);
@@ -59,10 +68,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     CREATESTRUCT cs;
     cs.hwndParent = parentHwnd;
     cs.hMenu = idOrMenu;
-    cs.x = rect.left;
-    cs.y = rect.top;
-    cs.cx = rect.Width();
-    cs.cy = rect.Height();
+    cs.x = node->rect.left;
+    cs.y = node->rect.top;
+    cs.cx = node->rect.Width();
+    cs.cy = node->rect.Height();
     cs.style = style;
     cs.lpszName = windowName;
     cs.lpszClass = className;
