@@ -264,3 +264,8 @@ const CFont& CFont::DefaultGui() {
     }();
     return font;
 }
+
+// The installed fontconfig loses a few bytes while parsing its configuration files, once per
+// process. That is outside our code, so the leak checker of sanitizer builds is told to ignore
+// it rather than fail every program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
