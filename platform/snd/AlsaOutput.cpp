@@ -224,6 +224,15 @@ private:
     bool m_quit = false;
 };
 
+// The library reports every failed open on stderr; a missing device is an ordinary answer
+// here (the caller gets DSERR_NODRIVER), so those reports are silenced.
+void QuietErrors(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&QuietErrors); });
+}
+
 std::string OneLine(const char* text) {
     std::string s = text ? text : "";
     for (char& c : s)
@@ -237,6 +246,7 @@ std::string OneLine(const char* text) {
 }  // namespace
 
 std::vector<DeviceInfo> ListAlsaDevices() {
+    SilenceLibrary();
     std::vector<DeviceInfo> devices;
     devices.push_back({GUID_NULL, "Primary Sound Driver", "default", "default"});
     void** hints = nullptr;
@@ -258,6 +268,7 @@ std::vector<DeviceInfo> ListAlsaDevices() {
 }
 
 std::unique_ptr<Output> OpenAlsaDevice(const std::string& pcmName) {
+    SilenceLibrary();
     auto output = std::make_unique<AlsaOutput>(pcmName);
     if (!output->Open(0))
         return nullptr;

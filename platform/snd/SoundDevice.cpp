@@ -181,8 +181,10 @@ public:
     }
 
     // Called with the device lock held.
+    // A lost buffer keeps nothing of its sound, its play position included.
     void Lose() {
         m_playing = false;
+        m_position = 0;
         m_lost = true;
         std::fill(m_data.begin(), m_data.end(), Silence());
     }
