@@ -79,7 +79,8 @@ inline std::string Write(const std::string& name, const Bytes& bytes) {
     std::string path = TempPath(name);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     return path;
