@@ -127,7 +127,7 @@ int RunTestTone(const Args& args) {
 
 }  // namespace
 
-extern const Verb kVerbTestTone = {
+extern const Verb kTestToneVerb = {
     "test-tone",
     "SPEAKER [SECONDS]   play the speaker test sound (fl, fr, rl, rr, c, lfe)",
     "usage: qmctl test-tone SPEAKER [SECONDS] [--device NAME] [--file FILE.wav]\n"

@@ -2,12 +2,15 @@
 
 namespace qmctl {
 
-extern const Verb kVerbTestTone;
+// Each Verb*.cpp defines one of these.
+extern const Verb kRegVerb;
+extern const Verb kTestToneVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
     static const std::vector<Verb> verbs = {
-        kVerbTestTone,
+        kRegVerb,
+        kTestToneVerb,
     };
     return verbs;
 }
