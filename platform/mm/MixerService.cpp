@@ -253,6 +253,7 @@ void ResetMixerDrivers() {
 }  // namespace qm::mm
 
 using qm::mm::TheService;
+using qm::mm::kObjectTypeMask;
 
 UINT mixerGetNumDevs() {
     auto& s = TheService();
