@@ -393,8 +393,12 @@ void SimMixer::TakeChanges(std::vector<DWORD>& controlIds) {
 }
 
 std::unique_ptr<qm::mm::MixerDriver> CreateDefaultSimMixer() {
-    return std::make_unique<SimMixer>(BoardFromEnvironment(), std::make_unique<MemoryControlStore>(),
-                                      SystemNumbersBoostSixteen());
+    const Board board = BoardFromEnvironment();
+    const bool six = board == Board::SixChannel || board == Board::NoInfo;
+    // Beside the driver's other settings, where its installer keeps the hardware state.
+    std::string key = "SYSTEM\\CurrentControlSet\\Services\\vizozez\\DA461z\\Mixer\\";
+    key += six ? "SixChannel" : "FourChannel";
+    return std::make_unique<SimMixer>(board, MakeRegistryControlStore(key), SystemNumbersBoostSixteen());
 }
 
 }  // namespace qm::sim

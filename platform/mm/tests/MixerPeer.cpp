@@ -21,7 +21,7 @@ namespace {
 HMIXER g_mixer = nullptr;
 ChangeWindow* g_window = nullptr;  // lives in main, before the loop ends
 std::string g_pending;
-bool g_quit = false;
+qm::ui::EventLoop::SourceId g_stdinSource = 0;
 
 void Reply(const std::string& text) {
     std::string line = text + "\n";
@@ -76,7 +76,7 @@ void Command(const std::string& line) {
         }
         Reply(out);
     } else if (verb == "quit") {
-        g_quit = true;
+        PostQuitMessage(0);
     }
 }
 
@@ -84,7 +84,9 @@ void ReadStdin() {
     char buffer[512];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
-        g_quit = true;  // the test went away
+        // The test went away; a descriptor at its end would stay readable for ever.
+        qm::ui::EventLoop::Instance().RemoveFdSource(g_stdinSource);
+        PostQuitMessage(0);
         return;
     }
     g_pending.append(buffer, static_cast<size_t>(n));
@@ -101,9 +103,8 @@ int main() {
     ChangeWindow window;
     g_window = &window;
     auto& loop = qm::ui::EventLoop::Instance();
-    loop.AddFdSource(STDIN_FILENO, ReadStdin);
-    while (!g_quit) {
-        loop.PumpOnce(-1);
+    g_stdinSource = loop.AddFdSource(STDIN_FILENO, ReadStdin);
+    while (loop.PumpOnce(-1)) {
     }
     if (g_mixer != nullptr) {
         mixerClose(g_mixer);
