@@ -149,6 +149,7 @@ public:
     BOOL GetTextMetrics(TEXTMETRIC* tm) const;
 
 protected:
+    friend class CImageList;  // draws its masked images straight through the clip
     struct State {
         CPen pen;
         CBrush brush;
