@@ -236,10 +236,11 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
         const double k = 1.0 / std::sqrt((ux * ux) / std::max(ra * ra, 1e-9) + (uy * uy) / std::max(rb * rb, 1e-9));
         return std::pair<double, double>(e.cx + k * ux, e.cy + k * uy);
     };
-    const auto [sx, sy] = onEllipse(a0);
-    const auto [ex, ey] = onEllipse(a1);
+    const auto startPoint = onEllipse(a0), endPoint = onEllipse(a1);
+    const double sx = startPoint.first, sy = startPoint.second, ex = endPoint.first, ey = endPoint.second;
     // For the chord: the side of the line start-end that holds the middle of the arc.
-    const auto [mx, my] = onEllipse(a0 + std::fmod(a1 - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi) / 2);
+    const auto mid = onEllipse(a0 + std::fmod(a1 - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi) / 2);
+    const double mx = mid.first, my = mid.second;
     auto side = [&](double x, double y) { return (ex - sx) * (y - sy) - (ey - sy) * (x - sx); };
     const bool arcSide = side(mx, my) >= 0;
 

@@ -34,6 +34,8 @@ int CountRow(const CBitmap& b, int y, COLORREF c) {
 }  // namespace
 
 TEST(Text, DialogFontMapsToAnInstalledSansFont) {
+    // Loading may start early on a helper thread; the first use waits for it.
+    CFont::PreloadDefaultGui();
     const CFont& font = CFont::DefaultGui();
     ASSERT_FALSE(font.IsNull());
     EXPECT_NE(font.Face()->FilePath().find("Sans"), std::string::npos) << font.Face()->FilePath();
