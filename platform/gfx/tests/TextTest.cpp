@@ -227,3 +227,14 @@ TEST(Text, EndEllipsisShortensToFit) {
     EXPECT_LE(InkBox(b).right, full / 2);
     EXPECT_GT(InkBox(b).right, full / 4);
 }
+
+TEST(Text, ExtTextOutOpaqueFillsTheWholeRectangleAndClips) {
+    CBitmap b(60, 30, RGB(0, 0, 255));
+    CDC dc(&b);
+    dc.SetBkColor(RGB(0, 255, 0));
+    RECT r{5, 5, 25, 25};
+    dc.ExtTextOut(6, 6, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWWWW");
+    EXPECT_EQ(b.GetPixel(5, 24), RGB(0, 255, 0));
+    EXPECT_EQ(b.GetPixel(24, 5), RGB(0, 255, 0));
+    EXPECT_EQ(InkBox(b, RGB(0, 0, 255)), (RECT{5, 5, 25, 25}));
+}
