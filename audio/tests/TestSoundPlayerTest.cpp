@@ -226,6 +226,10 @@ TEST_F(PlayerTest, DeviceChosenBySubstringLastMatchWins) {
     ASSERT_EQ(other.Init(nullptr, "5.1"), S_OK);
     EXPECT_STREQ(other.GetDevice(1).description, ("WAV recorder 5.1 (" + m_recording + ")").c_str());
     EXPECT_TRUE(other.GetDeviceGuid() == other.GetDevice(1).guid);
+    // The 5.1 recorder takes the file over; the stereo one, still open, records no more.
+    SndAdvance(1);
+    EXPECT_EQ(ReadRecording(m_recording).channels, 6);
+    EXPECT_EQ(ReadRecording(m_recording).Frames(), 44u);
     EXPECT_STREQ(other.GetDevice(0).description, "Primary Sound Driver");
     EXPECT_TRUE(other.GetDevice(0).guid == GUID_NULL);
 
