@@ -155,6 +155,8 @@ bool SoundDevice::Render(std::int16_t* out, DWORD frames) {
     return playing;
 }
 
+bool SoundDevice::ReopenOutput() { return !DevicesGone() && m_output->Reopen(); }
+
 void SoundDevice::OnDeviceLost() {
     std::lock_guard<std::mutex> lock(m_lock);
     for (SoundBuffer* buffer : m_buffers)
