@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (SUCCEEDED(reader.Open(path.c_str()))) {
         const WAVEFORMATEX* format = reader.GetFormat();
         // Touch every byte of the format block, extra bytes included.
-        volatile unsigned sum = 0;
+        unsigned sum = 0;
         const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(format);
         for (size_t i = 0; i < sizeof(WAVEFORMATEX) + format->cbSize; ++i)
             sum += bytes[i];
+        volatile unsigned sink = sum;
+        (void)sink;
         std::vector<BYTE> buffer(4096);
         for (int pass = 0; pass < 2; ++pass) {
             UINT got = 0;
