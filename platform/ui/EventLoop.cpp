@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 
 namespace qm::ui {
+
+bool PreTranslate(MSG& msg);  // the window core's PreTranslateMessage walk (Input.cpp)
 
 namespace {
 
@@ -133,6 +136,7 @@ int EventLoop::DispatchPosted() {
         if (!IsWindow(msg.hwnd)) continue;
         ++count;
         if (m_filter && m_filter(msg)) continue;
+        if (PreTranslate(msg)) continue;
         ::SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     }
     return count;
@@ -194,6 +198,7 @@ int EventLoop::PumpPending() {
         int n = PollSources(0);
         n += DispatchPosted();
         n += FireDueTimers();
+        if (m_queue.empty()) n += PaintPending();
         if (m_idleHook && m_queue.empty()) n += m_idleHook();
         total += n;
         if (n == 0 || m_quit) return total;
