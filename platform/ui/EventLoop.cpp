@@ -228,10 +228,17 @@ bool EventLoop::PumpOnce(int timeoutMs) {
 }
 
 int EventLoop::Run() {
+    RunUntil([] { return false; });
+    m_quit = false;
+    return m_exitCode;
+}
+
+bool EventLoop::RunUntil(const std::function<bool()>& done) {
     auto* test = dynamic_cast<TestClock*>(m_clock);
     while (!m_quit) {
         PumpPending();
         if (m_quit) break;
+        if (done()) return true;
         if (test && m_sources.empty() && m_timers.empty()) {
             // Nothing could ever wake a test-clock loop with no descriptors and no timers.
             Quit(-1);
@@ -243,8 +250,7 @@ int EventLoop::Run() {
         }
         PollSources(WaitMillis(-1));
     }
-    m_quit = false;
-    return m_exitCode;
+    return false;
 }
 
 void EventLoop::Reset() {

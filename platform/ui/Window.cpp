@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ui/Backend.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/WindowTable.h"
 
 using qm::ui::EventLoop;
@@ -238,6 +239,18 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!node) return 0;
     if (node->classProc) return node->classProc->Proc(m_hWnd, msg, wParam, lParam);
     return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
+}
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, UINT_PTR idOrMenu) {
+    CWnd* wrapper = WindowCore::MakeWrapper(nullptr);
+    RECT rect{x, y, x + width, y + height};
+    if (x == CW_USEDEFAULT) rect = CFrameWnd::rectDefault;
+    if (!wrapper->CreateEx(exStyle, className, windowName, style, rect, CWnd::FromHandle(parent), idOrMenu)) {
+        WindowCore::DeleteWrapper(wrapper);
+        return nullptr;
+    }
+    return wrapper->GetSafeHwnd();
 }
 
 BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,

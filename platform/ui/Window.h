@@ -18,6 +18,7 @@ using HWND = HWND__*;
 class CDC;
 
 using LONG_PTR = std::intptr_t;
+using INT_PTR = std::intptr_t;
 
 // What WM_NCCREATE and WM_CREATE carry in lParam.
 struct CREATESTRUCT {

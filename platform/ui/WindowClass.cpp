@@ -17,6 +17,12 @@ std::string Folded(const std::string& name) {
 
 std::map<std::string, WindowClassInfo>& Classes() {
     static std::map<std::string, WindowClassInfo> classes;
+    static bool standard = false;
+    if (!standard) {
+        // The dialog class and the standard controls exist from the start, as on the platform.
+        standard = true;
+        RegisterStandardClasses();
+    }
     return classes;
 }
 

@@ -44,6 +44,8 @@ namespace qm::ui {
 // Registers or replaces a class; names are compared without case, as the platform does.
 void RegisterWindowClass(const WindowClassInfo& info);
 const WindowClassInfo* FindWindowClass(const std::string& name);
+// Registers the dialog class and the standard controls (done once, on first use).
+void RegisterStandardClasses();
 
 }  // namespace qm::ui
 
