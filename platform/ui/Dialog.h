@@ -41,10 +41,6 @@ const void* DialogFont(const std::string& fontName, int pointSize);
 
 }  // namespace qm::ui
 
-// Creates a window of any class without a C++ object of its own (FromHandle gives a wrapper;
-// SubclassWindow attaches one later). Null on failure.
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, UINT_PTR idOrMenu);
 // Converts a rectangle from the dialog's units to pixels.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);

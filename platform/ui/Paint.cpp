@@ -45,18 +45,10 @@ struct TopPaint {
     BackingStore store;
 };
 
-struct PaintContext {
-    HWND hwnd = nullptr;
-    RECT clipInTop;    // what may be drawn, in top-level client coordinates
-    POINT originInTop; // the window's client origin there
-    bool erase = true;
-    bool begun = false;
-};
-
 struct PaintState {
     std::unordered_map<HWND, TopPaint> tops;
     std::unordered_map<HWND, bool> eraseRequested;  // windows invalidated themselves: with erase?
-    std::vector<PaintContext> stack;                // the windows being painted now
+    std::vector<std::unique_ptr<PaintContextInfo>> stack;  // the windows being painted now
     HWND locked = nullptr;
     std::uint64_t passes = 0;
 };
@@ -90,19 +82,19 @@ void PaintWindow(HWND hwnd, const RECT& box) {
     if (node->parent && BorderWidth(*node) > 0) ::SendMessage(hwnd, WM_NCPAINT, 1, 0);
     if (!(node = Node(hwnd))) return;
 
-    PaintContext ctx;
-    ctx.hwnd = hwnd;
-    ctx.originInTop = ClientOriginInTop(hwnd);
+    auto ctx = std::make_unique<PaintContextInfo>();
+    ctx->hwnd = hwnd;
+    ctx->originInTop = ClientOriginInTop(hwnd);
     RECT client;
     ::GetClientRect(hwnd, &client);
-    ctx.clipInTop = Intersect(visible, Offset(client, ctx.originInTop.x, ctx.originInTop.y));
+    ctx->clipInTop = Intersect(visible, Offset(client, ctx->originInTop.x, ctx->originInTop.y));
     auto it = s.eraseRequested.find(hwnd);
     // A window repainted because something around it changed is erased first; one that asked
     // for a repaint without erasing is not.
-    ctx.erase = it == s.eraseRequested.end() ? true : it->second;
+    ctx->erase = it == s.eraseRequested.end() ? true : it->second;
     if (it != s.eraseRequested.end()) s.eraseRequested.erase(it);
-    if (!Empty(ctx.clipInTop)) {
-        s.stack.push_back(ctx);
+    if (!Empty(ctx->clipInTop)) {
+        s.stack.push_back(std::move(ctx));
         ::SendMessage(hwnd, WM_PAINT, 0, 0);
         s.stack.pop_back();
     }
@@ -139,12 +131,15 @@ int PaintTop(HWND top) {
 }  // namespace
 
 void BackingStore::Resize(int width, int height) {
-    m_width = std::max(width, 0);
-    m_height = std::max(height, 0);
-    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height, 0xFFFFFFFFu);
+    if (width <= 0 || height <= 0)
+        m_bitmap.DeleteObject();
+    else
+        m_bitmap.CreateBitmap(width, height);
 }
 
-PixelView BackingStore::View() const { return PixelView{m_pixels.data(), m_width, m_height, m_width}; }
+PixelView BackingStore::View() const {
+    return PixelView{m_bitmap.Bits(), m_bitmap.Width(), m_bitmap.Height(), m_bitmap.Width()};
+}
 
 void InvalidateArea(HWND hwnd, const RECT* rect, bool erase, bool includeFrame) {
     WindowNode* node = Node(hwnd);
@@ -220,18 +215,33 @@ void DefaultPaint(HWND hwnd) {
 
 void DefaultNcPaint(HWND hwnd) { DrawDefaultFrame(hwnd); }
 
-const PaintContextInfo* CurrentPaint(HWND hwnd) {
-    static PaintContextInfo info;
+PaintContextInfo* CurrentPaint(HWND hwnd) {
     PaintState& s = State();
-    for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it) {
-        if (it->hwnd != hwnd) continue;
-        info.top = TopLevelOf(hwnd);
-        info.clipInTop = it->clipInTop;
-        info.originInTop = it->originInTop;
-        info.erase = it->erase;
-        return &info;
-    }
+    for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it)
+        if ((*it)->hwnd == hwnd) return it->get();
     return nullptr;
+}
+
+bool PrepareWindowDC(CDC& dc, HWND hwnd, bool client, const RECT* clipInTop) {
+    HWND top = TopLevelOf(hwnd);
+    auto it = State().tops.find(top);
+    if (it == State().tops.end() || it->second.store.Width() == 0) return false;
+    dc.SelectObject(&it->second.store.Bitmap());
+    RECT area = RectInTopLevel(hwnd);
+    POINT origin{area.left, area.top};
+    if (client) {
+        origin = ClientOriginInTop(hwnd);
+        RECT c;
+        ::GetClientRect(hwnd, &c);
+        area = Offset(c, origin.x, origin.y);
+    }
+    RECT clip = Intersect(area, VisibleRectInTopLevel(hwnd));
+    if (clipInTop) clip = Intersect(clip, *clipInTop);
+    CRgn rgn(clip);
+    dc.SetSystemClip(&rgn);
+    dc.SetViewportOrg(origin);
+    if (auto* font = reinterpret_cast<const CFont*>(::SendMessage(hwnd, WM_GETFONT, 0, 0))) dc.SelectObject(*font);
+    return true;
 }
 
 }  // namespace qm::ui

@@ -3,9 +3,19 @@
 namespace qm::ui {
 
 void RegisterDialogClass();
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterTrackbarClass();
+void RegisterTabClass();
+void RegisterStatusBarClass();
 
 void RegisterStandardClasses() {
     RegisterDialogClass();
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterTrackbarClass();
+    RegisterTabClass();
+    RegisterStatusBarClass();
 }
 
 }  // namespace qm::ui

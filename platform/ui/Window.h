@@ -227,6 +227,10 @@ public:
 // A stale or null handle is not an error: sends return 0, posts FALSE, nothing happens.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Creates a window of any class without a C++ object of its own (FromHandle gives a wrapper;
+// SubclassWindow attaches one later). Null on failure.
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, UINT_PTR idOrMenu);
 BOOL IsWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
 void PostQuitMessage(int exitCode);
