@@ -4,11 +4,13 @@ namespace qmctl {
 
 // Each Verb*.cpp defines one of these.
 extern const Verb kRegVerb;
+extern const Verb kTestToneVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
     static const std::vector<Verb> verbs = {
         kRegVerb,
+        kTestToneVerb,
     };
     return verbs;
 }
