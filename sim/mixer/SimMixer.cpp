@@ -389,7 +389,13 @@ void SimMixer::UnwatchChanges() {
 }
 
 void SimMixer::TakeChanges(std::vector<DWORD>& controlIds) {
-    m_bus.Drain(controlIds);
+    if (m_bus.Drain(controlIds)) {
+        for (const SimLine* line : m_layout.AllLines()) {
+            for (const SimControl& c : line->controls) {
+                controlIds.push_back(c.id);
+            }
+        }
+    }
 }
 
 std::unique_ptr<qm::mm::MixerDriver> CreateDefaultSimMixer() {
