@@ -26,8 +26,10 @@ bool NameOfLine(const MIXERLINE& line, const std::string& name) {
     return SameName(Bounded(line.szShortName), name) || SameName(Bounded(line.szName), name);
 }
 
+// A control answers to its short name, its full name and its type ("volume", "mute", "mux").
 bool NameOfControl(const MIXERCONTROL& control, const std::string& name) {
-    return SameName(Bounded(control.szShortName), name) || SameName(Bounded(control.szName), name);
+    return SameName(Bounded(control.szShortName), name) || SameName(Bounded(control.szName), name) ||
+           SameName(ControlTypeName(control.dwControlType), name);
 }
 
 std::string Hex(DWORD id) {

@@ -4,8 +4,9 @@
 //
 // A control is named by its id (decimal or 0x hexadecimal, as `qmctl list` shows it) or by
 // LINE/CONTROL or DESTINATION/LINE/CONTROL, where each part is the short or the full name as
-// `qmctl list` shows it, compared without regard to case. A destination's own controls are
-// named with the destination as the line ("Master/Volume").
+// `qmctl list` shows it, compared without regard to case; CONTROL may also be the control's
+// type ("Wave/volume", "Wave/mute"). A destination's own controls are named with the
+// destination as the line ("Master Volume/mute").
 
 #include <string>
 #include <vector>

@@ -42,12 +42,13 @@ extern const Verb kGetVerb = {
     "source, one per item (1 = selected).\n"
     "\n"
     "CONTROL is the control's id as qmctl list shows it (0x1A or 26), or LINE/CONTROL, or\n"
-    "DESTINATION/LINE/CONTROL when a line name occurs under several destinations. Names are the\n"
-    "short or full names of qmctl list, in any case; a destination's own controls use the\n"
-    "destination as LINE. Examples:\n"
+    "DESTINATION/LINE/CONTROL when a line name occurs under several destinations. LINE and\n"
+    "DESTINATION are short or full line names as qmctl list shows them; CONTROL is the\n"
+    "control's short or full name or its type (volume, mute, mux, ...). Case does not matter.\n"
+    "A destination's own controls use the destination as LINE. Examples:\n"
     "  qmctl get 0x1A\n"
     "  qmctl get Wave/Volume\n"
-    "  qmctl get \"Master/Mute\"\n",
+    "  qmctl get \"Master Volume/Mute\"\n",
     RunGet,
 };
 

@@ -41,7 +41,7 @@ extern const Verb kSetVerb = {
     "\n"
     "CONTROL is the control's id or LINE/CONTROL, as for qmctl get. Examples:\n"
     "  qmctl set Wave/Volume 40000 40000\n"
-    "  qmctl set Master/Mute 1\n"
+    "  qmctl set \"Master Volume/Mute\" 1\n"
     "  qmctl set 0x1A 0 65535\n",
     RunSet,
 };
