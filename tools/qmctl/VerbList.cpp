@@ -55,7 +55,7 @@ void PrintControl(const MixerControlRecord& control) {
                 ValueKindName(control.kind).c_str(), range.c_str(), values.c_str(),
                 (mc.fdwControl & MIXERCONTROL_CONTROLF_DISABLED) ? "  [disabled]" : "");
     if (control.texts) {
-        std::printf("%36s", "items:");
+        std::printf("%18s%s", "", "items:");
         for (DWORD i = 0; i < control.itemCount; ++i) {
             const MIXERCONTROLDETAILS_LISTTEXT* text = control.ItemText(i);
             std::printf(" %u=%s%s", i, Name(text->szName, sizeof text->szName).c_str(),
