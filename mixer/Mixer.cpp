@@ -36,14 +36,6 @@ void CMixer::FreeLines() {
     m_destinationCount = 0;
 }
 
-BOOL CMixer::LoadSettings(std::FILE*) {
-    return FALSE;
-}
-
-BOOL CMixer::SaveSettings(std::FILE*) {
-    return FALSE;
-}
-
 BOOL CMixer::FindLine(DWORD lineId, MixerLineRecord** line) {
     MixerLineRecord** found = m_lines.Lookup(lineId);
     if (!found)
