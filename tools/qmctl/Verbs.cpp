@@ -2,9 +2,11 @@
 
 namespace qmctl {
 
+// Each Verb*.cpp defines one of these.
 extern const Verb kListVerb;
 extern const Verb kGetVerb;
 extern const Verb kSetVerb;
+extern const Verb kRegVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
@@ -12,6 +14,7 @@ const std::vector<Verb>& AllVerbs() {
         kListVerb,
         kGetVerb,
         kSetVerb,
+        kRegVerb,
     };
     return verbs;
 }
