@@ -7,6 +7,7 @@ extern const Verb kListVerb;
 extern const Verb kGetVerb;
 extern const Verb kSetVerb;
 extern const Verb kRegVerb;
+extern const Verb kTestToneVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
@@ -15,6 +16,7 @@ const std::vector<Verb>& AllVerbs() {
         kGetVerb,
         kSetVerb,
         kRegVerb,
+        kTestToneVerb,
     };
     return verbs;
 }
