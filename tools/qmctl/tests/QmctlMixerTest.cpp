@@ -85,6 +85,18 @@ TEST(QmctlMixer, GetBySpellingsOfOneControlAgree) {
     EXPECT_EQ(Get("Master Volume/Wave/VOLUME"), byId);
 }
 
+TEST(QmctlMixer, SetChangesTheValuesForLaterProcesses) {
+    Result r = Qmctl({"set", "Wave/volume", "1000", "0x7D0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Get("Wave/volume"), "1000 2000\n");
+    ASSERT_EQ(Qmctl({"set", "Wave/mute", "1"}).status, 0);
+    EXPECT_EQ(Get("Wave/mute"), "1\n");
+    ASSERT_EQ(Qmctl({"set", "Wave/mute", "0"}).status, 0);
+    EXPECT_EQ(Get("Wave/mute"), "0\n");
+}
+
 // Each bad input: exit status 2, one line on stderr that names the problem. (That nothing
 // changes is checked in-process, where the values can be watched.)
 TEST(QmctlMixer, BadInputIsRefusedWithOneLine) {
@@ -118,13 +130,6 @@ TEST(QmctlMixer, BadInputIsRefusedWithOneLine) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
     }
-}
-
-TEST(QmctlMixer, SetSucceedsQuietly) {
-    Result r = Qmctl({"set", "Wave/volume", "1000", "0x7D0"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
 }
 
 TEST(QmctlMixer, HelpOfEveryMixerVerb) {
