@@ -10,7 +10,9 @@
 #include "audio/CWaveReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/qm_fuzz_wave_" + std::to_string(::getpid()) + ".wav";
+    // A file in memory where there is one: the reader is fast, the disk is not.
+    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                     "/qm_fuzz_wave_" + std::to_string(::getpid()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;
@@ -21,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (SUCCEEDED(reader.Open(path.c_str()))) {
         const WAVEFORMATEX* format = reader.GetFormat();
         // Touch every byte of the format block, extra bytes included.
-        volatile unsigned sum = 0;
+        unsigned sum = 0;
         const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(format);
         for (size_t i = 0; i < sizeof(WAVEFORMATEX) + format->cbSize; ++i)
             sum += bytes[i];
+        volatile unsigned sink = sum;
+        (void)sink;
         std::vector<BYTE> buffer(4096);
         for (int pass = 0; pass < 2; ++pass) {
             UINT got = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "audio/CTestSoundPlayer.h"
@@ -226,6 +227,10 @@ TEST_F(PlayerTest, DeviceChosenBySubstringLastMatchWins) {
     ASSERT_EQ(other.Init(nullptr, "5.1"), S_OK);
     EXPECT_STREQ(other.GetDevice(1).description, ("WAV recorder 5.1 (" + m_recording + ")").c_str());
     EXPECT_TRUE(other.GetDeviceGuid() == other.GetDevice(1).guid);
+    // The 5.1 recorder takes the file over; the stereo one, still open, records no more.
+    SndAdvance(1);
+    EXPECT_EQ(ReadRecording(m_recording).channels, 6);
+    EXPECT_EQ(ReadRecording(m_recording).Frames(), 44u);
     EXPECT_STREQ(other.GetDevice(0).description, "Primary Sound Driver");
     EXPECT_TRUE(other.GetDevice(0).guid == GUID_NULL);
 
@@ -270,6 +275,21 @@ TEST_F(PlayerTest, LostBuffersAreRestoredAndRefilled) {
 
     ASSERT_EQ(m_player.PlayChannel(SPEAKER_BACK_RIGHT, FALSE), S_OK);
     ExpectRamp(Play(15), 5, 0, kSoundFrames, false);
+}
+
+TEST_F(PlayerTest, ADeviceThatStaysGoneDoesNotHoldThePlayer) {
+    ASSERT_EQ(m_player.Init(nullptr, nullptr), S_OK);
+    ASSERT_EQ(m_player.LoadWave(m_sound.c_str()), S_OK);
+    SndLoseAllBuffers();
+    SndSetDevicesGone(TRUE);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_player.PlayChannel(SPEAKER_FRONT_LEFT, TRUE), DSERR_BUFFERLOST);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(waited, 0.5) << "it kept trying for a while";
+    EXPECT_LT(waited, 5.0) << "and then gave up";
+    SndSetDevicesGone(FALSE);
+    ASSERT_EQ(m_player.PlayChannel(SPEAKER_FRONT_LEFT, FALSE), S_OK);
+    ExpectRamp(Play(15), 0, 0, kSoundFrames, false);
 }
 
 TEST_F(PlayerTest, MissingSoundFileLeavesNoBuffers) {

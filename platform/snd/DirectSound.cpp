@@ -3,6 +3,7 @@
 
 #include "platform/snd/DirectSound.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ Selection SelectedOutput() {
 }
 
 std::mutex g_devicesLock;
+std::atomic<bool> g_devicesGone{false};
 std::vector<SoundDevice*>& Devices() {
     static std::vector<SoundDevice*> devices;
     return devices;
@@ -88,6 +90,8 @@ std::unique_ptr<Output> OpenDevice(const GUID& guid) {
     }
     return nullptr;
 }
+
+bool DevicesGone() { return g_devicesGone; }
 
 void RegisterDevice(SoundDevice* device) {
     std::lock_guard<std::mutex> lock(g_devicesLock);
@@ -159,3 +163,5 @@ void SndLoseAllBuffers() {
     for (snd::SoundDevice* device : snd::Devices())
         device->OnDeviceLost();
 }
+
+void SndSetDevicesGone(BOOL gone) { snd::g_devicesGone = gone != FALSE; }

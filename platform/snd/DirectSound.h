@@ -172,3 +172,6 @@ void SndAdvance(DWORD milliseconds);
 // Fault injection for tests: every buffer of every open device is lost, as when another
 // program takes the device.
 void SndLoseAllBuffers();
+// Fault injection for tests: while set, lost buffers cannot be restored (Restore answers
+// DSERR_BUFFERLOST), as when the device has been unplugged.
+void SndSetDevicesGone(BOOL gone);

@@ -43,7 +43,7 @@ public:
     DWORD SpeakersInUseLocked() const { return SpeakersInUse(m_speakerConfig, m_speakers); }
     void Detach(SoundBuffer* buffer);
     void Woken() { m_output->Wake(); }
-    bool ReopenOutput() { return m_output->Reopen(); }
+    bool ReopenOutput();
 
 private:
     ~SoundDevice() override;
@@ -58,6 +58,9 @@ private:
     std::vector<SoundBuffer*> m_buffers;
     std::vector<float> m_mix;
 };
+
+// Whether SndSetDevicesGone holds every device away.
+bool DevicesGone();
 
 // Every open device, for SndAdvance and SndLoseAllBuffers.
 void RegisterDevice(SoundDevice* device);

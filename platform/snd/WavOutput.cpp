@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/snd/SndMix.h"
@@ -38,6 +39,12 @@ public:
     }
     int Channels() const { return m_channels; }
     bool IsOpen() const { return m_file != nullptr; }
+    // Another device with another channel count took the file over: this recording ends.
+    void Detach() {
+        if (m_file != nullptr)
+            std::fclose(m_file);
+        m_file = nullptr;
+    }
 
     void Append(const std::int16_t* samples, DWORD frames) {
         if (m_file == nullptr)
@@ -81,14 +88,14 @@ private:
 };
 
 std::mutex g_recordingsLock;
-std::map<std::string, std::unique_ptr<Recording>>& Recordings() {
-    static std::map<std::string, std::unique_ptr<Recording>> recordings;
+std::map<std::string, std::shared_ptr<Recording>>& Recordings() {
+    static std::map<std::string, std::shared_ptr<Recording>> recordings;
     return recordings;
 }
 
 class WavOutput final : public Output {
 public:
-    WavOutput(Recording* recording, int channels) : m_recording(recording) {
+    WavOutput(std::shared_ptr<Recording> recording, int channels) : m_recording(std::move(recording)) {
         // Channel order of the file: the order of the speaker bits, as WAVE_FORMAT_EXTENSIBLE has it.
         DWORD speakers = SpeakersOfChannels(channels);
         for (int i = 0; i < kSpeakerSlots; ++i)
@@ -117,7 +124,7 @@ public:
     }
 
 private:
-    Recording* m_recording;
+    std::shared_ptr<Recording> m_recording;
     Renderer* m_renderer = nullptr;
     std::vector<DWORD> m_speakers;
 };
@@ -143,15 +150,16 @@ std::vector<DeviceInfo> ListWavDevices(const std::string& path) {
 std::unique_ptr<Output> OpenWavDevice(const std::string& path, int channels) {
     std::lock_guard<std::mutex> lock(g_recordingsLock);
     auto& recording = Recordings()[path];
-    if (!recording || recording->Channels() != channels) {
-        recording.reset();
-        recording = std::make_unique<Recording>(path, channels, SpeakersOfChannels(channels));
+    if (!recording || !recording->IsOpen() || recording->Channels() != channels) {
+        if (recording)
+            recording->Detach();
+        recording = std::make_shared<Recording>(path, channels, SpeakersOfChannels(channels));
     }
     if (!recording->IsOpen()) {
         Recordings().erase(path);
         return nullptr;
     }
-    return std::make_unique<WavOutput>(recording.get(), channels);
+    return std::make_unique<WavOutput>(recording, channels);
 }
 
 }  // namespace snd

@@ -36,7 +36,8 @@ std::string DefaultSoundFile() {
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string path(self, static_cast<size_t>(n));
-        path = path.substr(0, path.rfind('/') + 1) + "QmTest.wav";
+        path.resize(path.rfind('/') + 1);
+        path += "QmTest.wav";
         if (::access(path.c_str(), R_OK) == 0)
             return path;
     }
