@@ -1,5 +1,6 @@
 #include "sim/mixer/MixerFaults.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -113,6 +114,10 @@ bool MixerFaults::CallFails(MixerCall call, std::optional<DWORD> id) const {
     return false;
 }
 
+bool MixerFaults::ControlIsDisabled(DWORD controlId) const {
+    return std::find(disabledControls.begin(), disabledControls.end(), controlId) != disabledControls.end();
+}
+
 bool ParseMixerFaults(std::string_view text, MixerFaults* faults, std::string* error) {
     auto fail = [error](std::string_view item, const char* why) {
         if (error != nullptr) {
@@ -159,6 +164,12 @@ bool ParseMixerFaults(std::string_view text, MixerFaults* faults, std::string* e
                 }
             }
             parsed.failures.push_back(failure);
+        } else if (EqualNoCase(kind, "disabled")) {
+            std::optional<DWORD> id = ParseId(arg);
+            if (!id) {
+                return fail(item, "disabled needs a control id");
+            }
+            parsed.disabledControls.push_back(*id);
         }
         // Any other kind belongs to the simulated driver.
     }
