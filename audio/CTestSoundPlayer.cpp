@@ -209,6 +209,10 @@ HRESULT CTestSoundPlayer::CreateSpeakerBuffers() {
 }
 
 HRESULT CTestSoundPlayer::FillBuffer(IDirectSoundBuffer* buffer) {
+    // A test sound that could not be replaced leaves its buffers behind without a reader; once
+    // lost, they have nothing to be refilled from.
+    if (m_pWaveFile == nullptr)
+        return E_FAIL;
     const DWORD size = m_pWaveFile->GetSize();
     // Zeroed, so a short file never puts stray memory on the speakers.
     BYTE* data = new (std::nothrow) BYTE[size]();
