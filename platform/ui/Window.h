@@ -11,7 +11,26 @@
 struct HWND__;
 using HWND = HWND__*;
 
+// What WM_NCCREATE and WM_CREATE carry in lParam.
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HWND hwndParent = nullptr;
+    UINT_PTR hMenu = 0;  // the control id of a child window
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    DWORD style = 0;
+    const char* lpszName = nullptr;
+    const char* lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+
+BOOL DestroyWindow(HWND hwnd);
+
 class CWnd {
+    friend BOOL DestroyWindow(HWND hwnd);
+
 public:
     CWnd();
     virtual ~CWnd();  // destroys the window if it still exists
@@ -31,6 +50,8 @@ public:
     void SetWindowText(const std::string& text);
     DWORD GetStyle() const;
     DWORD GetExStyle() const;
+    // The control id given at creation (child windows).
+    int GetDlgCtrlID() const;
 
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -60,11 +81,15 @@ public:
 };
 
 // Free functions on handles, for code that holds only a handle (as the mixer service does).
+// A stale or null handle is not an error: sends return 0, posts FALSE, nothing happens.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
 void PostQuitMessage(int exitCode);
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+HWND GetParent(HWND hwnd);
 
 // Message boxes. Until the toolkit draws them, the text goes to stderr and the default answer
 // (IDOK, or the first button of the type) is returned.
