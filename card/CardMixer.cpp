@@ -4,6 +4,7 @@
 #include "card/CardMixer.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "card/CardKeys.h"
