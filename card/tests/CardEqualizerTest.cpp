@@ -167,12 +167,16 @@ TEST_F(CardTest, SavingAndDeletingPresets) {
     EXPECT_EQ(Presets(*card).size(), count);
     EXPECT_EQ(Gains("10-Bands", "Mine")[0], 2);
 
-    // A preset named like the current set's key never shows; one differing in case does.
-    sim::driver::StoreWriteBinary(kRate + "\\10-Bands\\currentset", "GainTable", "\0\0\0\0\0\0\0\0\0\0", 10);
-    card->LoadPreset(nullptr, FALSE);
+    // The current set's key never shows as a preset; a key whose stored name differs from it in
+    // letter case does (names are compared exactly).
     std::vector<std::string> names = Presets(*card);
     EXPECT_EQ(std::count(names.begin(), names.end(), "CurrentSet"), 0);
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, (kRate + "\\10-Bands\\CurrentSet").c_str());
+    sim::driver::StoreWriteBinary(kRate + "\\10-Bands\\currentset", "GainTable", "\0\0\0\0\0\0\0\0\0\0", 10);
+    card->LoadPreset(nullptr, FALSE);
+    names = Presets(*card);
     EXPECT_EQ(std::count(names.begin(), names.end(), "currentset"), 1);
+    card->LoadPreset("Mine", FALSE);
 
     // Deleting the current preset loads and applies the first remaining one.
     ASSERT_TRUE(card->DeletePreset(nullptr));

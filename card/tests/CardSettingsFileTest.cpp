@@ -8,6 +8,7 @@
 
 #include "card/tests/CardTestSupport.h"
 #include "mixer/MixerClient.h"
+#include "platform/mm/MixerDriver.h"
 #include "settings/MixerSettingsFile.h"
 
 namespace cardtest {

@@ -34,11 +34,14 @@ protected:
     std::vector<sim::driver::LoggedRequest> Requests() const;
     void ClearRequests();
 
+public:
     // Registry values below HKEY_LOCAL_MACHINE\<kService>\<sub> (4-byte numbers of any type).
     static bool ReadNumber(const char* sub, const char* name, DWORD* value);
     static void WriteNumber(const char* sub, const char* name, DWORD value);
     static std::string ReadText(const std::string& key, const char* name);
     static bool ValueExists(const std::string& key, const char* name);
+
+protected:
 
     std::shared_ptr<sim::driver::SimCardDriver> driver;
     std::unique_ptr<CCardMixer> card;
