@@ -4,11 +4,17 @@ namespace qmctl {
 
 // Each Verb*.cpp defines one of these.
 extern const Verb kRegVerb;
+extern const Verb kSaveVerb;
+extern const Verb kLoadVerb;
+extern const Verb kCardVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
     static const std::vector<Verb> verbs = {
         kRegVerb,
+        kSaveVerb,
+        kLoadVerb,
+        kCardVerb,
     };
     return verbs;
 }
