@@ -44,7 +44,11 @@ constexpr LineName kOtherNames[] = {
 CCardMixer::CCardMixer() = default;
 
 CCardMixer::~CCardMixer() {
-    SaveSpdifSettings();
+    // A card that never got as far as loading its digital settings would store the
+    // constructor's zeros over the user's settings (start-up destroys the card object when
+    // OpenCard fails).
+    if (m_spdifLoaded)
+        SaveSpdifSettings();
     if (g_cardDriver != INVALID_HANDLE_VALUE) {
         CloseHandle(g_cardDriver);
         g_cardDriver = INVALID_HANDLE_VALUE;

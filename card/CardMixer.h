@@ -159,4 +159,8 @@ private:
     BOOL ListSchemes();
     void AllocateTables();
     void FreeTables();
+
+    // The S/PDIF fields hold what the registry held (LoadSpdifSettings ran). Until then the
+    // destructor must not store them: they are only the constructor's zeros.
+    bool m_spdifLoaded = false;
 };

@@ -54,6 +54,7 @@ BOOL CCardMixer::LoadSpdifSettings() {
     m_spdifInputMode = ReadNumber(key, "SPDIFEnableInput", card_keys::kSpdif, 0);
     m_spdifOutputSource = ReadNumber(key, "SPDIFOutputSource", card_keys::kSpdif, 1);
     m_spdifCopyPermission = ReadNumber(key, "SPDIFMixOutputCP", card_keys::kSpdif, 1);
+    m_spdifLoaded = true;
     return TRUE;
 }
 

@@ -102,7 +102,6 @@ BOOL SaveMixerBlock(CMixer& mixer, std::FILE* file) {
     if (file == nullptr)
         return FALSE;
     WriteBlockLine(file, "Begin settings", mixer.GetCaps());
-    std::vector<DWORD> saved;
     mixer.GetControlTable().ForEach([&](DWORD id, MixerControlRecord* record) {
         if (record == nullptr || (record->control.dwControlType & 0xF0000000u) == 0x10000000u ||
             !IsValueKind(record->kind) || record->Values() == nullptr)
@@ -117,11 +116,10 @@ BOOL SaveMixerBlock(CMixer& mixer, std::FILE* file) {
         if (used >= 0 && used < static_cast<int>(sizeof line))
             std::snprintf(line + used, sizeof line - used, "\t(%s)%s", name, kSettingsLineEnd);
         std::fputs(line, file);
-        saved.push_back(id);
-    });
-    // Clients are told after the walk: a client may register or unregister while it is called.
-    for (DWORD id : saved)
+        // Clients may register and unregister while they are called; the control table, which
+        // this walk runs through, does not change.
         mixer.NotifyClients(id, 1);
+    });
     WriteBlockLine(file, "End settings", mixer.GetCaps());
     return TRUE;
 }
