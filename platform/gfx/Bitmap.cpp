@@ -1,5 +1,7 @@
 #include "platform/gfx/Bitmap.h"
 
+#include "platform/gfx/CDC.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,6 +17,11 @@ BOOL CBitmap::CreateBitmap(int width, int height) {
     m_height = height;
     m_mono = false;
     return TRUE;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(const CDC* dc, int width, int height) {
+    const CBitmap* target = dc ? dc->GetBitmap() : nullptr;
+    return target && target->IsMonochrome() ? CreateMonochrome(width, height) : CreateBitmap(width, height);
 }
 
 BOOL CBitmap::CreateMonochrome(int width, int height) {

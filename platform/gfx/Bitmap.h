@@ -10,6 +10,8 @@
 
 #include "platform/gfx/GdiTypes.h"
 
+class CDC;
+
 class CBitmap {
 public:
     CBitmap() = default;
@@ -19,6 +21,10 @@ public:
     // Replaces the contents with a colour bitmap of the given size, all black. Sizes below one
     // pixel or above 32767 on a side are refused.
     BOOL CreateBitmap(int width, int height);
+    // A bitmap that can be selected into dc: monochrome only when dc draws on a monochrome
+    // bitmap. (The platform makes a monochrome one for a fresh memory context, a well-known
+    // trap; here a context without a bitmap gives a colour bitmap.)
+    BOOL CreateCompatibleBitmap(const CDC* dc, int width, int height);
     // Replaces the contents with a monochrome bitmap, all black (bits 0).
     BOOL CreateMonochrome(int width, int height);
     // Frees the pixels; the bitmap is empty afterwards.

@@ -339,3 +339,40 @@ BOOL CDC::DrawEdge(RECT* r, UINT edge, UINT flags) {
     if (flags & BF_ADJUST) *r = box;
     return TRUE;
 }
+
+BOOL CDC::FillRgn(const CRgn* rgn, const CBrush& brush) {
+    if (!rgn || !m_target) return FALSE;
+    if (brush.Style() == BS_NULL) return TRUE;
+    for (const RECT& r : rgn->Rects()) FillDev(DevRect(r), Map(brush.Color()));
+    return TRUE;
+}
+
+BOOL CDC::FrameRgn(const CRgn* rgn, const CBrush& brush, int width, int height) {
+    if (!rgn || !m_target || width < 1 || height < 1) return FALSE;
+    if (brush.Style() == BS_NULL) return TRUE;
+    // The frame is the region minus the region shrunk by the frame size: a pixel stays inside
+    // the shrunk region only when its whole neighbourhood lies in the region.
+    CRgn inner = *rgn;
+    for (int dy = -height; dy <= height; dy += height) {
+        for (int dx = -width; dx <= width; dx += width) {
+            CRgn moved = *rgn;
+            moved.OffsetRgn(dx, dy);
+            inner.IntersectRgn(moved);
+        }
+    }
+    CRgn frame;
+    frame.CombineRgn(rgn, &inner, RGN_DIFF);
+    return FillRgn(&frame, brush);
+}
+
+int CDC::GetDeviceCaps(int index) const {
+    switch (index) {
+    case BITSPIXEL: return IsMono() ? 1 : 32;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case HORZRES: return m_target ? m_target->Width() : 0;
+    case VERTRES: return m_target ? m_target->Height() : 0;
+    default: return 0;
+    }
+}

@@ -78,6 +78,9 @@ public:
     BOOL PtVisible(int x, int y) const;
     BOOL RectVisible(const RECT* r) const;
 
+    // Device capabilities: 32 bits per pixel, one plane, 96 dots per inch, the bitmap's size.
+    int GetDeviceCaps(int index) const;
+
     // --- State stack -------------------------------------------------------------------------
     int SaveDC();
     // Restores the state saved by SaveDC number n, or the most recent one for -1.
@@ -125,6 +128,9 @@ public:
     // The platform's edges in the system colours; BF_ADJUST shrinks r by the drawn border.
     BOOL DrawEdge(RECT* r, UINT edge, UINT flags);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    // Regions are in logical coordinates here, as the platform takes them.
+    BOOL FillRgn(const CRgn* rgn, const CBrush& brush);
+    BOOL FrameRgn(const CRgn* rgn, const CBrush& brush, int width, int height);
 
     // --- Gradients and blits -----------------------------------------------------------------
     // Gouraud shading with 16-bit channels (only the high byte is used): horizontal or vertical
@@ -143,12 +149,16 @@ public:
 
     // --- Text --------------------------------------------------------------------------------
     BOOL TextOut(int x, int y, const std::string& text);
+    // TextOut with ETO_OPAQUE (fill r with the background colour first) and ETO_CLIPPED (clip
+    // the text to r).
+    BOOL ExtTextOut(int x, int y, UINT options, const RECT* r, const std::string& text);
     // Returns the height of the text drawn (or measured with DT_CALCRECT, which also sets r).
     int DrawText(const std::string& text, RECT* r, UINT format);
     SIZE GetTextExtent(const std::string& text) const;
     BOOL GetTextMetrics(TEXTMETRIC* tm) const;
 
 protected:
+    friend class CImageList;  // draws its masked images straight through the clip
     struct State {
         CPen pen;
         CBrush brush;

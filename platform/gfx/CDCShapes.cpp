@@ -148,7 +148,8 @@ BOOL CDC::Polyline(const POINT* pts, int count) {
 BOOL CDC::Polygon(const POINT* pts, int count) {
     if (!pts || count < 2 || !m_target) return FALSE;
     if (m_s.brush.Style() != BS_NULL && count >= 3) {
-        // Alternate (even-odd) filling at pixel centres.
+        // Alternate (even-odd) filling, sampled at the same integer points the outline steps
+        // through, so the outline covers the edge of the fill.
         int yMin = INT32_MAX, yMax = INT32_MIN;
         for (int i = 0; i < count; ++i) {
             yMin = std::min(yMin, DevY(pts[i].y));
@@ -156,8 +157,8 @@ BOOL CDC::Polygon(const POINT* pts, int count) {
         }
         const Pixel p = Map(m_s.brush.Color());
         std::vector<double> xs;
-        for (int y = yMin; y < yMax; ++y) {
-            const double yc = y + 0.5;
+        for (int y = yMin; y <= yMax; ++y) {
+            const double yc = y;
             xs.clear();
             for (int i = 0; i < count; ++i) {
                 const POINT a = pts[i], b = pts[(i + 1) % count];
@@ -168,8 +169,8 @@ BOOL CDC::Polygon(const POINT* pts, int count) {
             }
             std::sort(xs.begin(), xs.end());
             for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                const int x0 = static_cast<int>(std::ceil(xs[k] - 0.5));
-                const int x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
+                const int x0 = static_cast<int>(std::ceil(xs[k]));
+                const int x1 = static_cast<int>(std::ceil(xs[k + 1]));
                 SpanDev(y, x0, x1, p);
             }
         }
@@ -236,10 +237,11 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
         const double k = 1.0 / std::sqrt((ux * ux) / std::max(ra * ra, 1e-9) + (uy * uy) / std::max(rb * rb, 1e-9));
         return std::pair<double, double>(e.cx + k * ux, e.cy + k * uy);
     };
-    const auto [sx, sy] = onEllipse(a0);
-    const auto [ex, ey] = onEllipse(a1);
+    const auto startPoint = onEllipse(a0), endPoint = onEllipse(a1);
+    const double sx = startPoint.first, sy = startPoint.second, ex = endPoint.first, ey = endPoint.second;
     // For the chord: the side of the line start-end that holds the middle of the arc.
-    const auto [mx, my] = onEllipse(a0 + std::fmod(a1 - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi) / 2);
+    const auto mid = onEllipse(a0 + std::fmod(a1 - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi) / 2);
+    const double mx = mid.first, my = mid.second;
     auto side = [&](double x, double y) { return (ex - sx) * (y - sy) - (ey - sy) * (x - sx); };
     const bool arcSide = side(mx, my) >= 0;
 
@@ -278,12 +280,14 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
         for (int x = l0; x <= l1; ++x) plot(x, y);
         for (int x = std::max(r0, l1 + 1); x <= r1; ++x) plot(x, y);
     }
-    auto iround = [](double v) { return static_cast<int>(std::floor(v)); };  // point to pixel
+    // Points on the ellipse to the pixels that hold them, kept inside the box.
+    auto px = [&](double v) { return std::clamp(static_cast<int>(std::floor(v + 1e-6)), int(d.left), int(d.right) - 1); };
+    auto py = [&](double v) { return std::clamp(static_cast<int>(std::floor(v + 1e-6)), int(d.top), int(d.bottom) - 1); };
     if (kind == kPie) {
-        PenLineDev(iround(e.cx), iround(e.cy), iround(sx), iround(sy), true);
-        PenLineDev(iround(e.cx), iround(e.cy), iround(ex), iround(ey), true);
+        PenLineDev(px(e.cx), py(e.cy), px(sx), py(sy), true);
+        PenLineDev(px(e.cx), py(e.cy), px(ex), py(ey), true);
     } else if (kind == kChord && !full) {
-        PenLineDev(iround(sx), iround(sy), iround(ex), iround(ey), true);
+        PenLineDev(px(sx), py(sy), px(ex), py(ey), true);
     }
 }
 

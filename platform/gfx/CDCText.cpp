@@ -98,9 +98,14 @@ int CDC::DrawGlyphs(const char32_t* text, const std::uint8_t* underline, std::si
     return x - xDev;
 }
 
-BOOL CDC::TextOut(int x, int y, const std::string& text) {
+BOOL CDC::TextOut(int x, int y, const std::string& text) { return ExtTextOut(x, y, 0, nullptr, text); }
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* r, const std::string& text) {
+    if (!m_target) return FALSE;
+    if (r && (options & ETO_OPAQUE)) FillDev(DevRect(*r), Map(m_s.bkColor));
+    if (text.empty()) return TRUE;
     FontFace* face = CurrentFace();
-    if (!face || !m_target) return FALSE;
+    if (!face) return FALSE;
     const auto cps = Decode(text);
     const TEXTMETRIC& tm = face->Metrics();
     const int width = Measure(cps.data(), cps.size(), 0);
@@ -109,8 +114,13 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
     else if (m_s.textAlign & TA_RIGHT) left -= width;
     if ((m_s.textAlign & TA_BASELINE) == TA_BASELINE) top -= tm.tmAscent;
     else if (m_s.textAlign & TA_BOTTOM) top -= tm.tmHeight;
-    if (m_s.bkMode == OPAQUE) FillDev({left, top, left + width, top + tm.tmHeight}, Map(m_s.bkColor));
-    DrawGlyphs(cps.data(), nullptr, cps.size(), left, top + tm.tmAscent, nullptr);
+    const RECT clip = r ? DevRect(*r) : RECT{};
+    const RECT* clipDev = r && (options & ETO_CLIPPED) ? &clip : nullptr;
+    if (m_s.bkMode == OPAQUE && !(r && (options & ETO_OPAQUE))) {
+        RECT cell{left, top, left + width, top + tm.tmHeight}, c = cell;
+        if (!clipDev || IntersectRect(&c, &cell, clipDev)) FillDev(c, Map(m_s.bkColor));
+    }
+    DrawGlyphs(cps.data(), nullptr, cps.size(), left, top + tm.tmAscent, clipDev);
     return TRUE;
 }
 

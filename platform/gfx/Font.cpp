@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <tuple>
 
@@ -70,6 +71,19 @@ FileChoice Resolve(const std::string& family, bool bold, bool italic) {
 
 int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 
+// The helper thread's work, waited for before any other font work so that the caches below
+// are only ever touched by one thread at a time.
+std::future<void>& PendingPreload() {
+    static std::future<void> pending;
+    return pending;
+}
+thread_local bool t_inPreload = false;
+
+void WaitForPreload() {
+    std::future<void>& pending = PendingPreload();
+    if (!t_inPreload && pending.valid()) pending.get();
+}
+
 }  // namespace
 
 char32_t DecodeUtf8(const std::string& s, std::size_t& i) {
@@ -108,6 +122,7 @@ FontFace::~FontFace() {
 }
 
 std::shared_ptr<FontFace> FontFace::Get(const LOGFONT& lf, std::string* error) {
+    WaitForPreload();
     const std::string family(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     const bool bold = lf.lfWeight >= 600;
     const bool italic = lf.lfItalic != 0;
@@ -256,7 +271,19 @@ int CFont::GetLogFont(LOGFONT* lf) const {
     return static_cast<int>(sizeof(LOGFONT));
 }
 
+void CFont::PreloadDefaultGui() {
+    std::future<void>& pending = PendingPreload();
+    if (pending.valid()) return;
+    pending = std::async(std::launch::async, [] {
+        t_inPreload = true;
+        const CFont& font = DefaultGui();
+        if (FontFace* face = font.Face())
+            for (char32_t c = 0x20; c < 0x7F; ++c) face->GetGlyph(c);
+    });
+}
+
 const CFont& CFont::DefaultGui() {
+    WaitForPreload();
     static CFont font = [] {
         CFont f;
         f.CreatePointFont(80, "MS Sans Serif");

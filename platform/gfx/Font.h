@@ -42,6 +42,10 @@ public:
 
     // The dialog font of the platform, "MS Sans Serif" at 8 points.
     static const CFont& DefaultGui();
+    // Starts loading the dialog font and its common glyphs on a helper thread, so that the
+    // font configuration is read while the program connects to the display; the first use of
+    // any font waits for it. Call once, early, from the user-interface thread.
+    static void PreloadDefaultGui();
 
     FontFace* Face() const { return m_face.get(); }
 

@@ -88,6 +88,7 @@ struct RegistryStore::Db {
     sqlite3_stmt* valueList = nullptr;
     sqlite3_stmt* deleteTreeValues = nullptr;
     sqlite3_stmt* deleteTreeKeys = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* beginRead = nullptr;
     sqlite3_stmt* commit = nullptr;
@@ -96,7 +97,7 @@ struct RegistryStore::Db {
     std::vector<sqlite3_stmt**> All() {
         return {&findChild, &insertKey, &keyExists, &hasChildren, &getValue, &setValue, &deleteValue,
                 &enumKey, &enumValue, &keyInfo, &valueInfo, &childList, &valueList, &deleteTreeValues,
-                &deleteTreeKeys, &begin, &beginRead, &commit, &rollback};
+                &deleteTreeKeys, &dataVersion, &begin, &beginRead, &commit, &rollback};
     }
 
     ~Db() {
@@ -315,6 +316,7 @@ bool RegistryStore::OpenNow(std::string* reason) {
         {&db->deleteTreeKeys,
          "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id) "
          "DELETE FROM keys WHERE id IN sub"},
+        {&db->dataVersion, "PRAGMA data_version"},
         {&db->begin, "BEGIN IMMEDIATE"},
         {&db->beginRead, "BEGIN DEFERRED"},
         {&db->commit, "COMMIT"},
@@ -379,10 +381,38 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string_view>* names) {
     return names->size() <= kMaxDepth;
 }
 
+// True when the path cache may be used: nothing was committed by another connection since it
+// was filled. Our own commits do not change data_version and only our deletions can make an
+// entry stale; those clear the cache themselves.
+bool RegistryStore::CacheValid() {
+    Use q(db_->dataVersion);
+    if (q.Step() != SQLITE_ROW) {
+        pathCache_.clear();
+        return false;
+    }
+    std::int64_t version = q.ColInt(0);
+    if (version != cacheVersion_) {
+        pathCache_.clear();
+        cacheVersion_ = version;
+    }
+    return true;
+}
+
 LSTATUS RegistryStore::Lookup(KeyId base, std::string_view path, KeyId* result) {
     std::vector<std::string_view> names;
     if (!SplitKeyPath(path, &names))
         return ERROR_INVALID_PARAMETER;
+    std::string cacheKey;
+    bool useCache = names.size() > 1 && sqlite3_get_autocommit(db_->db) && CacheValid();
+    if (useCache) {
+        cacheKey = std::to_string(base) + ':';
+        for (char c : path)
+            cacheKey.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        if (auto it = pathCache_.find(cacheKey); it != pathCache_.end()) {
+            *result = it->second;
+            return ERROR_SUCCESS;
+        }
+    }
     KeyId id = base;
     std::size_t matched = 0;
     for (auto name : names) {
@@ -405,6 +435,11 @@ LSTATUS RegistryStore::Lookup(KeyId base, std::string_view path, KeyId* result) 
     }
     if (matched != names.size())
         return ERROR_FILE_NOT_FOUND;
+    if (useCache) {
+        if (pathCache_.size() >= 1024)
+            pathCache_.clear();
+        pathCache_.emplace(std::move(cacheKey), id);
+    }
     *result = id;
     return ERROR_SUCCESS;
 }
@@ -494,6 +529,7 @@ LSTATUS RegistryStore::CreateKey(KeyId base, std::string_view path, KeyId* resul
 }
 
 LSTATUS RegistryStore::DeleteTreeLocked(KeyId key) {
+    pathCache_.clear();
     for (auto* s : {db_->deleteTreeValues, db_->deleteTreeKeys}) {
         Use d(s);
         d.Int(1, key);

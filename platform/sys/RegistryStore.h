@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sys/Registry.h"
@@ -121,6 +122,13 @@ private:
     LSTATUS SetLocked(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
     LSTATUS DeleteTreeLocked(KeyId key);
     template <class F> LSTATUS InWriteTransaction(F&& body);
+    bool CacheValid();
+
+    // Paths already resolved by this process: (base id, path in lower case) -> key id. Key ids
+    // are never reused, so an entry goes stale only when a key is deleted; the cache is dropped
+    // whenever another process has committed anything, and on our own deletions.
+    std::unordered_map<std::string, KeyId> pathCache_;
+    std::int64_t cacheVersion_ = -1;
 
     std::string path_;
     std::mutex mutex_;

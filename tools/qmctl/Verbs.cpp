@@ -7,6 +7,7 @@ extern const Verb kRegVerb;
 extern const Verb kSaveVerb;
 extern const Verb kLoadVerb;
 extern const Verb kCardVerb;
+extern const Verb kTestToneVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
 const std::vector<Verb>& AllVerbs() {
@@ -15,6 +16,7 @@ const std::vector<Verb>& AllVerbs() {
         kSaveVerb,
         kLoadVerb,
         kCardVerb,
+        kTestToneVerb,
     };
     return verbs;
 }

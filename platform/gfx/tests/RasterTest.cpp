@@ -263,3 +263,40 @@ TEST(Raster, MonochromeTargetsMapColoursToBlackOrWhite) {
     EXPECT_EQ(mask.GetPixel(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(mask.GetPixel(3, 0), RGB(0, 0, 0));
 }
+
+TEST(Raster, RegionsFillAndFrameInLogicalCoordinates) {
+    CBitmap b(20, 20, kBack);
+    CDC dc(&b);
+    dc.SetViewportOrg(2, 0);
+    CRgn l(RECT{0, 0, 6, 6});
+    l.UnionRect({0, 6, 3, 12});  // an L shape
+    dc.FillRgn(&l, CBrush(kBlue));
+    EXPECT_EQ(Find(b, kBlue).count, 36 + 18);
+    EXPECT_EQ(Find(b, kBlue).box, (RECT{2, 0, 8, 12}));
+    b.Fill(kBack);
+    dc.FrameRgn(&l, CBrush(kRed), 1, 1);
+    EXPECT_EQ(b.GetPixel(2, 0), kRed);
+    EXPECT_EQ(b.GetPixel(4, 2), kBack);  // inside the thick part
+    EXPECT_EQ(b.GetPixel(3, 9), kBack);  // the stem is 3 wide: one pixel of it stays inside
+    EXPECT_EQ(b.GetPixel(4, 9), kRed);
+    EXPECT_EQ(b.GetPixel(7, 5), kRed);
+}
+
+TEST(Raster, CompatibleBitmapsFollowTheContext) {
+    CBitmap mono;
+    ASSERT_TRUE(mono.CreateMonochrome(2, 2));
+    CDC monoDc(&mono), colourDc, fresh;
+    CBitmap colour(2, 2);
+    colourDc.SelectObject(&colour);
+    CBitmap a, c, f;
+    ASSERT_TRUE(a.CreateCompatibleBitmap(&monoDc, 5, 4));
+    ASSERT_TRUE(c.CreateCompatibleBitmap(&colourDc, 5, 4));
+    ASSERT_TRUE(f.CreateCompatibleBitmap(&fresh, 5, 4));
+    EXPECT_TRUE(a.IsMonochrome());
+    EXPECT_FALSE(c.IsMonochrome());
+    EXPECT_FALSE(f.IsMonochrome());
+    EXPECT_EQ(c.GetSize(), (SIZE{5, 4}));
+    EXPECT_EQ(colourDc.GetDeviceCaps(BITSPIXEL), 32);
+    EXPECT_EQ(monoDc.GetDeviceCaps(BITSPIXEL), 1);
+    EXPECT_EQ(colourDc.GetDeviceCaps(LOGPIXELSY), 96);
+}

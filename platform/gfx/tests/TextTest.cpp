@@ -34,6 +34,8 @@ int CountRow(const CBitmap& b, int y, COLORREF c) {
 }  // namespace
 
 TEST(Text, DialogFontMapsToAnInstalledSansFont) {
+    // Loading may start early on a helper thread; the first use waits for it.
+    CFont::PreloadDefaultGui();
     const CFont& font = CFont::DefaultGui();
     ASSERT_FALSE(font.IsNull());
     EXPECT_NE(font.Face()->FilePath().find("Sans"), std::string::npos) << font.Face()->FilePath();
@@ -224,4 +226,15 @@ TEST(Text, EndEllipsisShortensToFit) {
     dc.DrawText("Digital output settings", &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
     EXPECT_LE(InkBox(b).right, full / 2);
     EXPECT_GT(InkBox(b).right, full / 4);
+}
+
+TEST(Text, ExtTextOutOpaqueFillsTheWholeRectangleAndClips) {
+    CBitmap b(60, 30, RGB(0, 0, 255));
+    CDC dc(&b);
+    dc.SetBkColor(RGB(0, 255, 0));
+    RECT r{5, 5, 25, 25};
+    dc.ExtTextOut(6, 6, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWWWW");
+    EXPECT_EQ(b.GetPixel(5, 24), RGB(0, 255, 0));
+    EXPECT_EQ(b.GetPixel(24, 5), RGB(0, 255, 0));
+    EXPECT_EQ(InkBox(b, RGB(0, 0, 255)), (RECT{5, 5, 25, 25}));
 }

@@ -51,4 +51,20 @@ void BM_QueryValueDeep(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryValueDeep);
 
+// The cheapest read: a handle kept open, one value query.
+void BM_RegQueryValueOpenHandle(benchmark::State& state) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, kPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    DWORD value = 7, size = sizeof value;
+    RegSetValueExA(key, "Gain", 0, REG_BINARY, reinterpret_cast<BYTE*>(&value), size);
+    for (auto _ : state) {
+        size = sizeof value;
+        if (RegQueryValueExA(key, "Gain", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(value);
+    }
+    RegCloseKey(key);
+}
+BENCHMARK(BM_RegQueryValueOpenHandle);
+
 }  // namespace

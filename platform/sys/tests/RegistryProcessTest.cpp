@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sys/Registry.h"
 #include "platform/sys/RegistryStore.h"
@@ -241,6 +242,82 @@ TEST_F(RegistryProcesses, AStoreThatCannotBeUsedIsReportedOnceAndLeftAlone) {
         }
     }
     fs::remove_all(dir);
+}
+
+// A process that has read a key must see it replaced when another process deletes and
+// recreates it, not the key it resolved before.
+TEST_F(RegistryProcesses, AKeyReplacedByAnotherProcessIsSeenAtOnce) {
+    auto write = [](const char* sub, DWORD value) {
+        HKEY key = nullptr;
+        std::string path = std::string(kKey) + "\\" + sub;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return false;
+        bool ok = RegSetValueExA(key, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    };
+    auto read = [](const char* sub, DWORD* value) {
+        HKEY key = nullptr;
+        std::string path = std::string(kKey) + "\\" + sub;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 4;
+        bool ok = RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+                  ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    };
+    ASSERT_TRUE(write("A\\B", 1));
+    DWORD v = 0;
+    ASSERT_TRUE(read("a\\b", &v));
+    ASSERT_EQ(1u, v);
+    ASSERT_EQ(0, InChild([&] { return SHDeleteKeyA(HKEY_CURRENT_USER, kKey) == ERROR_SUCCESS && write("A\\B", 2) ? 0 : 1; }));
+    ASSERT_TRUE(read("A\\B", &v));
+    EXPECT_EQ(2u, v);
+    ASSERT_EQ(0, InChild([&] { return SHDeleteKeyA(HKEY_CURRENT_USER, kKey) == ERROR_SUCCESS ? 0 : 1; }));
+    EXPECT_FALSE(read("A\\B", &v));
+}
+
+TEST_F(RegistryProcesses, ProcessesStartingOnANewStoreTogetherShareIt) {
+    fs::path store = fs::temp_directory_path() / ("qm_fresh_" + std::to_string(getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(store.string() + suffix);
+    constexpr int kProcesses = 4;
+    int gate[2];
+    ASSERT_EQ(0, pipe(gate));
+    std::vector<pid_t> children;
+    for (int c = 0; c < kProcesses; ++c) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(gate[1]);
+            setenv("QM_REGISTRY", store.c_str(), 1);
+            char go;
+            if (read(gate[0], &go, 1) != 1)
+                _exit(3);
+            _exit(WriteValue("p" + std::to_string(c), static_cast<DWORD>(c)) ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    ASSERT_EQ(kProcesses, write(gate[1], "gogo", kProcesses));
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(0, InChild([&] {
+        setenv("QM_REGISTRY", store.c_str(), 1);
+        for (int c = 0; c < kProcesses; ++c) {
+            DWORD v = 99;
+            if (!ReadValue("p" + std::to_string(c), &v) || v != static_cast<DWORD>(c))
+                return 1;
+        }
+        return 0;
+    }));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(store.string() + suffix);
 }
 
 TEST_F(RegistryProcesses, MissingFoldersOfTheStoreAreCreated) {
