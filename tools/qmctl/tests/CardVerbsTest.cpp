@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct Result {
     int status = -1;
     std::string out;
     std::string err;
@@ -31,11 +31,11 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs qmctl with the arguments (a shell word list) and collects its output.
-Run Qmctl(const std::string& arguments) {
+Result Qmctl(const std::string& arguments) {
     const std::string base = "/tmp/qmctl_card_test." + std::to_string(getpid());
     const std::string command =
         std::string(QMCTL_PATH) + " " + arguments + " >" + base + ".out 2>" + base + ".err";
-    Run run;
+    Result run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = Slurp(base + ".out");
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(CardVerbsTest, ChangesShowAndSurviveASettingsFile) {
-    Run set = Qmctl("card eq on eq-preset Rock scheme Stage voices-sw 128 spdif-in-mode auto");
+    Result set = Qmctl("card eq on eq-preset Rock scheme Stage voices-sw 128 spdif-in-mode auto");
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(Qmctl("card eq").out, "eq                   on\n");
     EXPECT_EQ(Qmctl("card eq-band-0").out, "eq-band-0            5\n");
@@ -71,7 +71,7 @@ TEST_F(CardVerbsTest, ChangesShowAndSurviveASettingsFile) {
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, "SYSTEM");
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE");
     EXPECT_EQ(Qmctl("card eq").out, "eq                   off\n");
-    Run load = Qmctl("load " + file);
+    Result load = Qmctl("load " + file);
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_EQ(Qmctl("card eq").out, "eq                   on\n");
     EXPECT_EQ(Qmctl("card voices-sw").out, "voices-sw            128 (16..896)\n");
@@ -100,7 +100,7 @@ TEST_F(CardVerbsTest, BadInputIsOneLineExitTwoAndChangesNothing) {
         "save /nonexistent-dir/x.msp",
     };
     for (const std::string& args : cases) {
-        Run run = Qmctl(args);
+        Result run = Qmctl(args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
         EXPECT_EQ(run.err.rfind("qmctl ", 0), 0u) << run.err;
