@@ -10,7 +10,9 @@
 #include "audio/CWaveReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/qm_fuzz_wave_" + std::to_string(::getpid()) + ".wav";
+    // A file in memory where there is one: the reader is fast, the disk is not.
+    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                     "/qm_fuzz_wave_" + std::to_string(::getpid()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return 0;

@@ -106,6 +106,14 @@ const std::vector<RECT>& CDC::ClipRects() const {
     return m_clipRects;
 }
 
+RECT CDC::ClipBounds() const {
+    const auto& rects = ClipRects();
+    if (rects.empty()) return RECT{};
+    RECT box = rects[0];
+    for (const RECT& r : rects) UnionRect(&box, &box, &r);
+    return box;
+}
+
 void CDC::SetSystemClip(const CRgn* rgn) {
     m_hasSystemClip = rgn != nullptr;
     m_systemClip = rgn ? *rgn : CRgn();
@@ -238,7 +246,7 @@ void CDC::FillSolidRect(const RECT& r, COLORREF c) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
-    FillSolidRect(RECT{x, y, x + cx, y + cy}, c);
+    FillSolidRect(RECT{x, y, SatAdd(x, cx), SatAdd(y, cy)}, c);
 }
 
 void CDC::FrameRect(const RECT& r, const CBrush& brush) {
@@ -273,27 +281,29 @@ void CDC::DrawFocusRect(const RECT& r) {
                 return;
             }
     };
-    for (int x = d.left; x < d.right; ++x) {
+    const RECT clip = ClipBounds();
+    for (int x = std::max(d.left, clip.left); x < std::min(d.right, clip.right); ++x) {
         flip(x, d.top);
         if (d.bottom - 1 > d.top) flip(x, d.bottom - 1);
     }
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    for (int y = std::max(d.top + 1, clip.top); y < std::min(d.bottom - 1, clip.bottom); ++y) {
         flip(d.left, y);
         if (d.right - 1 > d.left) flip(d.right - 1, y);
     }
 }
 
 void CDC::Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
-    Draw3dRect(r.left, r.top, r.right - r.left, r.bottom - r.top, topLeft, bottomRight);
+    Draw3dRect(r.left, r.top, SatAdd(r.right, -static_cast<long long>(r.left)), SatAdd(r.bottom, -static_cast<long long>(r.top)),
+               topLeft, bottomRight);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
     // The same four strips as the framework: top and left one pixel short of the far corners,
     // which belong to the bottom and right sides.
-    FillSolidRect(x, y, cx - 1, 1, topLeft);
-    FillSolidRect(x, y, 1, cy - 1, topLeft);
-    FillSolidRect(x + cx, y, -1, cy, bottomRight);
-    FillSolidRect(x, y + cy, cx, -1, bottomRight);
+    FillSolidRect(x, y, SatAdd(cx, -1), 1, topLeft);
+    FillSolidRect(x, y, 1, SatAdd(cy, -1), topLeft);
+    FillSolidRect(SatAdd(x, cx), y, -1, cy, bottomRight);
+    FillSolidRect(x, SatAdd(y, cy), cx, -1, bottomRight);
 }
 
 BOOL CDC::DrawEdge(RECT* r, UINT edge, UINT flags) {
@@ -323,7 +333,7 @@ BOOL CDC::DrawEdge(RECT* r, UINT edge, UINT flags) {
             tl = GetSysColor(g.sunkenTl);
             br = GetSysColor(g.sunkenBr);
         }
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const int w = SatAdd(box.right, -static_cast<long long>(box.left)), h = SatAdd(box.bottom, -static_cast<long long>(box.top));
         if (w <= 0 || h <= 0) break;
         if (flags & BF_TOP) FillSolidRect(box.left, box.top, w - 1, 1, tl);
         if (flags & BF_LEFT) FillSolidRect(box.left, box.top, 1, h - 1, tl);

@@ -176,8 +176,13 @@ protected:
     };
 
     // Device-space helpers used by the drawing code.
-    int DevX(int x) const { return x - m_s.windowOrg.x + m_s.viewportOrg.x; }
-    int DevY(int y) const { return y - m_s.windowOrg.y + m_s.viewportOrg.y; }
+    // Device coordinates are kept within +-2^28 so that no arithmetic on them can overflow;
+    // everything that far out is clipped anyway.
+    static int ClampDev(long long v) { return static_cast<int>(v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v); }
+    int DevX(int x) const { return ClampDev(static_cast<long long>(x) - m_s.windowOrg.x + m_s.viewportOrg.x); }
+    int DevY(int y) const { return ClampDev(static_cast<long long>(y) - m_s.windowOrg.y + m_s.viewportOrg.y); }
+    // The box around all clip rectangles (empty when nothing is drawable).
+    RECT ClipBounds() const;
     RECT DevRect(const RECT& r) const { return {DevX(r.left), DevY(r.top), DevX(r.right), DevY(r.bottom)}; }
     // The effective clip rectangles, device coordinates, non-overlapping.
     const std::vector<RECT>& ClipRects() const;
@@ -187,7 +192,9 @@ protected:
     void FillDev(const RECT& dev, Pixel p);
     void SpanDev(int y, int x0, int x1, Pixel p);       // x1 exclusive, ROP2 applied
     void PlotDev(int x, int y, Pixel p);                // ROP2 applied, clipped
+    void RopRectDev(const RECT& dev, Pixel p);          // ROP2 applied, clipped
     void PenLineDev(int x0, int y0, int x1, int y1, bool includeLast);
+    bool ClipLongLine(int& x0, int& y0, int& x1, int& y1, bool& includeLast, std::size_t& skipped) const;
     FontFace* CurrentFace() const;
     // Draws codepoints from the pen position (device coordinates, on the baseline) within the
     // clip and, when given, within clipDev; underline marks characters to underline.

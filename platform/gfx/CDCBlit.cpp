@@ -46,11 +46,15 @@ bool CDC::BlitEach(int x, int y, int width, int height, const CDC* src, int xSrc
                    int srcWidth, int srcHeight, bool requireInside, Op op) {
     if (!m_target || !src || !src->m_target || src->m_target->IsNull()) return false;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return true;
+    constexpr int kLimit = 1 << 28;  // larger extents are refused rather than overflowed
+    for (int v : {width, height, srcWidth, srcHeight, xSrc, ySrc})
+        if (v < -kLimit || v > kLimit) return false;
     const CBitmap& sb = *src->m_target;
     const bool mirrorX = (width < 0) != (srcWidth < 0), mirrorY = (height < 0) != (srcHeight < 0);
     // A negative extent runs back from the given pixel: x = 9, width = -10 covers 0..9.
-    const auto span = [](int at, int extent) { return extent < 0 ? at + extent + 1 : at; };
-    RECT d = DevRect({span(x, width), span(y, height), span(x, width) + std::abs(width), span(y, height) + std::abs(height)});
+    const auto span = [](int at, int extent) { return extent < 0 ? SatAdd(at, extent + 1LL) : at; };
+    RECT d = DevRect({span(x, width), span(y, height), SatAdd(span(x, width), std::abs(width)),
+                      SatAdd(span(y, height), std::abs(height))});
     const int sx0 = src->DevX(span(xSrc, srcWidth)), sy0 = src->DevY(span(ySrc, srcHeight));
     const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
     const int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -69,26 +73,30 @@ bool CDC::BlitEach(int x, int y, int width, int height, const CDC* src, int xSrc
         return s;
     };
 
-    // Source column for each destination column, sampled at pixel centres.
-    std::vector<int> xmap(dw);
-    for (int i = 0; i < dw; ++i) {
-        int k = static_cast<int>((static_cast<long long>(2 * i + 1) * sw) / (2LL * dw));
+    // Source column for each visible destination column, sampled at pixel centres.
+    RECT visible;
+    const RECT bounds = ClipBounds();
+    if (!IntersectRect(&visible, &bounds, &d)) return true;
+    std::vector<int> xmap(visible.right - visible.left);
+    for (int x = visible.left; x < visible.right; ++x) {
+        const long long i = x - d.left;
+        int k = static_cast<int>(((2 * i + 1) * sw) / (2LL * dw));
         if (mirrorX) k = sw - 1 - k;
-        const int sxp = sx0 + k;
-        xmap[i] = sxp >= 0 && sxp < sb.Width() ? sxp : -1;
+        const long long sxp = static_cast<long long>(sx0) + k;
+        xmap[x - visible.left] = sxp >= 0 && sxp < sb.Width() ? static_cast<int>(sxp) : -1;
     }
     for (const RECT& c : ClipRects()) {
         RECT i;
-        if (!IntersectRect(&i, &c, &d)) continue;
+        if (!IntersectRect(&i, &c, &visible)) continue;
         for (int yy = i.top; yy < i.bottom; ++yy) {
             int k = static_cast<int>((static_cast<long long>(2 * (yy - d.top) + 1) * sh) / (2LL * dh));
             if (mirrorY) k = sh - 1 - k;
-            const int syp = sy0 + k;
+            const long long syp = static_cast<long long>(sy0) + k;
             if (syp < 0 || syp >= sb.Height()) continue;
-            const Pixel* srow = sb.Row(syp);
+            const Pixel* srow = sb.Row(static_cast<int>(syp));
             Pixel* drow = m_target->Row(yy);
             for (int xx = i.left; xx < i.right; ++xx) {
-                const int sxp = xmap[xx - d.left];
+                const int sxp = xmap[xx - visible.left];
                 if (sxp < 0) continue;
                 op(drow[xx], convert(srow[sxp]));
             }
@@ -99,7 +107,8 @@ bool CDC::BlitEach(int x, int y, int width, int height, const CDC* src, int xSrc
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
     if (!m_target) return FALSE;
-    const RECT d = DevRect({std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)});
+    const int x2 = SatAdd(x, width), y2 = SatAdd(y, height);
+    const RECT d = DevRect({std::min(x, x2), std::min(y, y2), std::max(x, x2), std::max(y, y2)});
     const Pixel p = m_s.brush.Style() == BS_NULL ? 0 : Map(m_s.brush.Color());
     for (const RECT& c : ClipRects()) {
         RECT i;

@@ -35,21 +35,26 @@ BOOL CDC::GradientFill(const TRIVERTEX* v, ULONG count, const void* mesh, ULONG 
             const RECT d = DevRect({std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y)});
             const int extent = horizontal ? d.right - d.left : d.bottom - d.top;
             if (extent <= 0 || d.right <= d.left || d.bottom <= d.top) continue;
-            std::vector<Pixel> ramp(extent);
-            for (int i = 0; i < extent; ++i) {
+            auto colourAt = [&](int i) {
                 const auto lerp = [&](COLOR16 c0, COLOR16 c1) {
                     return static_cast<unsigned>(c0 + (static_cast<long long>(c1) - c0) * i / extent);
                 };
-                Pixel p = FromChannels16(lerp(a->Red, b->Red), lerp(a->Green, b->Green), lerp(a->Blue, b->Blue));
-                ramp[i] = IsMono() ? Map(ColorFromPixel(p)) : p;
-            }
+                const Pixel p = FromChannels16(lerp(a->Red, b->Red), lerp(a->Green, b->Green), lerp(a->Blue, b->Blue));
+                return IsMono() ? Map(ColorFromPixel(p)) : p;
+            };
+            std::vector<Pixel> ramp;
             for (const RECT& c : ClipRects()) {
                 RECT i;
                 if (!IntersectRect(&i, &c, &d)) continue;
+                if (horizontal) {
+                    // Only the visible columns are computed: the rectangle itself may be huge.
+                    ramp.resize(i.right - i.left);
+                    for (int x = i.left; x < i.right; ++x) ramp[x - i.left] = colourAt(x - d.left);
+                }
                 for (int y = i.top; y < i.bottom; ++y) {
                     Pixel* row = m_target->Row(y);
-                    if (horizontal) std::copy(ramp.begin() + (i.left - d.left), ramp.begin() + (i.right - d.left), row + i.left);
-                    else std::fill(row + i.left, row + i.right, ramp[y - d.top]);
+                    if (horizontal) std::copy(ramp.begin(), ramp.end(), row + i.left);
+                    else std::fill(row + i.left, row + i.right, colourAt(y - d.top));
                 }
             }
         }

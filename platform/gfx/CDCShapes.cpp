@@ -28,11 +28,12 @@ struct EllipseRows {
     std::vector<int> left, right;
     double cx = 0, cy = 0;  // centre, in continuous coordinates (pixel x spans [x, x + 1))
 
-    EllipseRows(int l, int t, int r, int b) : top(t) {
+    // Only rows from rowFrom to rowTo are computed (the visible ones and their neighbours).
+    EllipseRows(int l, int t, int r, int b, int rowFrom, int rowTo) : top(rowFrom) {
         cx = (l + r) / 2.0;
         cy = (t + b) / 2.0;
         const double a = (r - l) / 2.0, bb = (b - t) / 2.0;
-        for (int y = t; y < b; ++y) {
+        for (int y = rowFrom; y < rowTo; ++y) {
             const double dy = (y + 0.5 - cy) / bb;
             const double q = 1.0 - dy * dy;
             if (q < 0) {
@@ -96,11 +97,25 @@ void CDC::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     const Pixel fg = Map(pen.Color()), bg = Map(m_s.bkColor);
     const auto& pattern = DashPattern(pen.Style());
     const int w = pen.Width();
+    std::size_t skipped = 0;
+    if (!ClipLongLine(x0, y0, x1, y1, includeLast, skipped)) return;
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy, x = x0, y = y0;
     std::size_t seg = 0;
     int left = pattern.empty() ? 0 : pattern[0];
+    if (!pattern.empty() && skipped) {
+        // Keep the dash phase the line would have had without clipping.
+        int period = 0;
+        for (int run : pattern) period += run;
+        int phase = static_cast<int>(skipped % period);
+        while (phase >= left) {
+            phase -= left;
+            seg = (seg + 1) % pattern.size();
+            left = pattern[seg];
+        }
+        left -= phase;
+    }
     for (;;) {
         const bool last = x == x1 && y == y1;
         if (last && !includeLast) break;
@@ -130,6 +145,41 @@ void CDC::PenLineDev(int x0, int y0, int x1, int y1, bool includeLast) {
     }
 }
 
+bool CDC::ClipLongLine(int& x0, int& y0, int& x1, int& y1, bool& includeLast, std::size_t& skipped) const {
+    skipped = 0;
+    const RECT clip = ClipBounds();
+    if (clip.right <= clip.left) return false;
+    const long long steps = std::max(std::llabs(static_cast<long long>(x1) - x0), std::llabs(static_cast<long long>(y1) - y0));
+    if (steps <= 4096) return true;  // short lines are stepped as they are
+    // Cut the segment to the clip box (widened by the pen) so that far-away parts are not
+    // stepped through pixel by pixel.
+    const double margin = m_s.pen.Width() + 2;
+    const double bx0 = clip.left - margin, by0 = clip.top - margin, bx1 = clip.right + margin, by1 = clip.bottom + margin;
+    double t0 = 0, t1 = 1;
+    const double ddx = double(x1) - x0, ddy = double(y1) - y0;
+    const double p[4] = {-ddx, ddx, -ddy, ddy};
+    const double q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    const int nx0 = static_cast<int>(std::lround(x0 + t0 * ddx)), ny0 = static_cast<int>(std::lround(y0 + t0 * ddy));
+    const int nx1 = static_cast<int>(std::lround(x0 + t1 * ddx)), ny1 = static_cast<int>(std::lround(y0 + t1 * ddy));
+    skipped = static_cast<std::size_t>(std::max(std::llabs(static_cast<long long>(nx0) - x0), std::llabs(static_cast<long long>(ny0) - y0)));
+    if (t1 < 1) includeLast = true;  // the real end point lies outside anyway
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+    return true;
+}
+
 BOOL CDC::LineTo(int x, int y) {
     PenLineDev(DevX(m_s.pos.x), DevY(m_s.pos.y), DevX(x), DevY(y), false);
     m_s.pos = {x, y};
@@ -157,7 +207,8 @@ BOOL CDC::Polygon(const POINT* pts, int count) {
         }
         const Pixel p = Map(m_s.brush.Color());
         std::vector<double> xs;
-        for (int y = yMin; y <= yMax; ++y) {
+        const RECT clip = ClipBounds();
+        for (int y = std::max(yMin, int(clip.top)); y <= std::min(yMax, int(clip.bottom) - 1); ++y) {
             const double yc = y;
             xs.clear();
             for (int i = 0; i < count; ++i) {
@@ -182,40 +233,37 @@ BOOL CDC::Polygon(const POINT* pts, int count) {
     return TRUE;
 }
 
+void CDC::RopRectDev(const RECT& dev, Pixel p) {
+    const RECT clip = ClipBounds();
+    const int top = std::max(dev.top, clip.top), bottom = std::min(dev.bottom, clip.bottom);
+    const int left = std::max(dev.left, clip.left - 1), right = std::min(dev.right, clip.right + 1);
+    for (int y = top; y < bottom; ++y) SpanDev(y, left, right, p);
+}
+
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
     if (!m_target) return FALSE;
-    RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    const RECT r = DevRect({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     const CPen& pen = m_s.pen;
+    const bool brush = m_s.brush.Style() != BS_NULL;
     if (pen.Style() == PS_NULL) {
         // Without a pen the platform fills one pixel less to the right and bottom.
-        if (m_s.brush.Style() != BS_NULL) {
-            RECT d = DevRect({r.left, r.top, r.right - 1, r.bottom - 1});
-            for (int y = d.top; y < d.bottom; ++y) SpanDev(y, d.left, d.right, Map(m_s.brush.Color()));
-        }
+        if (brush) RopRectDev({r.left, r.top, r.right - 1, r.bottom - 1}, Map(m_s.brush.Color()));
         return TRUE;
     }
-    const int w = std::min<int>(pen.Width(), std::max<int>(1, std::min(r.right - r.left, r.bottom - r.top) / 2));
-    if (m_s.brush.Style() != BS_NULL) {
-        RECT d = DevRect({r.left + w, r.top + w, r.right - w, r.bottom - w});
-        for (int y = d.top; y < d.bottom; ++y) SpanDev(y, d.left, d.right, Map(m_s.brush.Color()));
-    }
+    const long long shortSide = std::min(static_cast<long long>(r.right) - r.left, static_cast<long long>(r.bottom) - r.top);
+    const int w = static_cast<int>(std::min<long long>(pen.Width(), std::max<long long>(1, shortSide / 2)));
+    if (brush) RopRectDev({r.left + w, r.top + w, r.right - w, r.bottom - w}, Map(m_s.brush.Color()));
     if (pen.Style() == PS_SOLID || pen.Style() == PS_INSIDEFRAME || w > 1) {
-        const RECT d = DevRect(r);
         const Pixel p = Map(pen.Color());
-        for (int k = 0; k < w; ++k) {
-            SpanDev(d.top + k, d.left, d.right, p);
-            if (d.bottom - 1 - k > d.top + k) SpanDev(d.bottom - 1 - k, d.left, d.right, p);
-        }
-        for (int y = d.top + w; y < d.bottom - w; ++y) {
-            SpanDev(y, d.left, d.left + w, p);
-            SpanDev(y, std::max(d.left + w, d.right - w), d.right, p);
-        }
+        RopRectDev({r.left, r.top, r.right, r.top + w}, p);
+        RopRectDev({r.left, std::max(r.top + w, r.bottom - w), r.right, r.bottom}, p);
+        RopRectDev({r.left, r.top + w, r.left + w, r.bottom - w}, p);
+        RopRectDev({std::max(r.left + w, r.right - w), r.top + w, r.right, r.bottom - w}, p);
     } else {
-        const int x0 = DevX(r.left), y0 = DevY(r.top), x1 = DevX(r.right) - 1, y1 = DevY(r.bottom) - 1;
-        PenLineDev(x0, y0, x1, y0, false);
-        PenLineDev(x1, y0, x1, y1, false);
-        PenLineDev(x1, y1, x0, y1, false);
-        PenLineDev(x0, y1, x0, y0, false);
+        PenLineDev(r.left, r.top, r.right - 1, r.top, false);
+        PenLineDev(r.right - 1, r.top, r.right - 1, r.bottom - 1, false);
+        PenLineDev(r.right - 1, r.bottom - 1, r.left, r.bottom - 1, false);
+        PenLineDev(r.left, r.bottom - 1, r.left, r.top, false);
     }
     return TRUE;
 }
@@ -225,7 +273,12 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
     if (!m_target) return;
     const RECT d = DevRect({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     if (d.right - d.left < 1 || d.bottom - d.top < 1) return;
-    const EllipseRows e(d.left, d.top, d.right, d.bottom);
+    const RECT clip = ClipBounds();
+    if (clip.right <= clip.left) return;
+    const EllipseRows e(d.left, d.top, d.right, d.bottom, std::max(d.top, clip.top - 1),
+                        std::max(std::max(d.top, clip.top - 1), std::min(d.bottom, clip.bottom + 1)));
+    const auto visibleRow = [&](int y) { return y >= clip.top && y < clip.bottom; };
+    const int xMin = clip.left, xMax = clip.right - 1;
     const double a0 = Angle(DevX(xStart), DevY(yStart), e.cx, e.cy);
     const double a1 = Angle(DevX(xEnd), DevY(yEnd), e.cx, e.cy);
     const bool full = kind == kEllipse || (xStart == xEnd && yStart == yEnd);
@@ -254,13 +307,13 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
     if (kind != kArc && m_s.brush.Style() != BS_NULL) {
         const Pixel p = Map(m_s.brush.Color());
         for (int i = 0; i < e.Rows(); ++i) {
-            if (e.Empty(i)) continue;
-            const int y = d.top + i;
+            const int y = e.top + i;
+            if (e.Empty(i) || !visibleRow(y)) continue;
             if (full) {
                 SpanDev(y, e.left[i], e.right[i] + 1, p);
                 continue;
             }
-            for (int x = e.left[i]; x <= e.right[i]; ++x)
+            for (int x = std::max(e.left[i], xMin); x <= std::min(e.right[i], xMax); ++x)
                 if (inside(x, y)) PlotDev(x, y, p);
         }
     }
@@ -273,12 +326,13 @@ void CDC::EllipseShape(int kind, int left, int top, int right, int bottom, int x
         else for (int k = 0; k < w; ++k) SpanDev(y - w / 2 + k, x - w / 2, x - w / 2 + w, p);
     };
     for (int i = 0; i < e.Rows(); ++i) {
-        if (e.Empty(i)) continue;
-        const int y = d.top + i;
+        const int y = e.top + i;
+        if (e.Empty(i) || !visibleRow(y)) continue;
         int l0, l1, r0, r1;
         OutlineRuns(e, i, l0, l1, r0, r1);
-        for (int x = l0; x <= l1; ++x) plot(x, y);
-        for (int x = std::max(r0, l1 + 1); x <= r1; ++x) plot(x, y);
+        const int margin = w;  // wide pens reach into the clip from just outside it
+        for (int x = std::max(l0, xMin - margin); x <= std::min(l1, xMax + margin); ++x) plot(x, y);
+        for (int x = std::max({r0, l1 + 1, xMin - margin}); x <= std::min(r1, xMax + margin); ++x) plot(x, y);
     }
     // Points on the ellipse to the pixels that hold them, kept inside the box.
     auto px = [&](double v) { return std::clamp(static_cast<int>(std::floor(v + 1e-6)), int(d.left), int(d.right) - 1); };

@@ -165,7 +165,7 @@ int CDC::DrawText(const std::string& text, RECT* r, UINT format) {
     }
 
     // Lines: paragraphs split at line feeds, and wrapped at spaces with DT_WORDBREAK.
-    const int boxWidth = r->right - r->left;
+    const int boxWidth = SatAdd(r->right, -static_cast<long long>(r->left));
     std::vector<Line> lines;
     auto width = [&](std::size_t b, std::size_t e) { return Measure(shown.data() + b, e - b, tabWidth); };
     std::size_t start = 0;
@@ -202,14 +202,14 @@ int CDC::DrawText(const std::string& text, RECT* r, UINT format) {
     int maxWidth = 0;
     for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
     if (format & DT_CALCRECT) {
-        r->right = r->left + maxWidth;
-        r->bottom = r->top + total;
+        r->right = SatAdd(r->left, maxWidth);
+        r->bottom = SatAdd(r->top, total);
         return total;
     }
 
     int y = r->top;
-    if (single && (format & DT_VCENTER)) y = r->top + (r->bottom - r->top - lineHeight) / 2;
-    else if (single && (format & DT_BOTTOM)) y = r->bottom - lineHeight;
+    if (single && (format & DT_VCENTER)) y = SatAdd(r->top, (static_cast<long long>(r->bottom) - r->top - lineHeight) / 2);
+    else if (single && (format & DT_BOTTOM)) y = SatAdd(r->bottom, -lineHeight);
     const RECT box = DevRect(*r);
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : &box;
     const char32_t dots[3] = {U'.', U'.', U'.'};
@@ -225,8 +225,8 @@ int CDC::DrawText(const std::string& text, RECT* r, UINT format) {
             ellipsis = true;
         }
         int x = r->left;
-        if (format & DT_CENTER) x = r->left + (boxWidth - w) / 2;
-        else if (format & DT_RIGHT) x = r->right - w;
+        if (format & DT_CENTER) x = SatAdd(r->left, (static_cast<long long>(boxWidth) - w) / 2);
+        else if (format & DT_RIGHT) x = SatAdd(r->right, -static_cast<long long>(w));
         const int xd = DevX(x), yd = DevY(y);
         if (m_s.bkMode == OPAQUE) {
             RECT cell{xd, yd, xd + w, yd + lineHeight}, c = cell;
@@ -244,7 +244,7 @@ int CDC::DrawText(const std::string& text, RECT* r, UINT format) {
             seg = segEnd + 1;
         }
         if (ellipsis) DrawGlyphs(dots, noMarks, 3, xd + width(line.begin, end), yd + tm.tmAscent, clip);
-        y += lineHeight;
+        y = SatAdd(y, lineHeight);
     }
-    return y - r->top;
+    return SatAdd(y, -static_cast<long long>(r->top));
 }

@@ -264,6 +264,12 @@ constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 // The classic desktop colour scheme; unknown indices answer 0 (black).
 COLORREF GetSysColor(int index);
 
+// a + b, held within the range of int (coordinate arithmetic on caller-supplied extremes).
+constexpr int SatAdd(long long a, long long b) {
+    const long long v = a + b;
+    return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 constexpr int MulDiv(int number, int numerator, int denominator) {
     if (denominator == 0) return -1;
     long long p = static_cast<long long>(number) * numerator;

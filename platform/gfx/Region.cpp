@@ -112,12 +112,9 @@ int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
 }
 
 int CRgn::OffsetRgn(int dx, int dy) {
-    for (RECT& r : m_rects) {
-        r.left += dx;
-        r.right += dx;
-        r.top += dy;
-        r.bottom += dy;
-    }
+    for (RECT& r : m_rects) r = {SatAdd(r.left, dx), SatAdd(r.top, dy), SatAdd(r.right, dx), SatAdd(r.bottom, dy)};
+    // Saturation at the edge of the coordinate range may have flattened a rectangle.
+    std::erase_if(m_rects, [](const RECT& r) { return Empty(r); });
     return Kind();
 }
 

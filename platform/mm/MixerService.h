@@ -341,14 +341,23 @@ constexpr DWORD MIXER_SETCONTROLDETAILSF_QUERYMASK = 0x0000000F;
 // (MIXER_OBJECTF_MIXER). A window given to mixerOpen with CALLBACK_WINDOW receives
 // MM_MIXM_CONTROL_CHANGE (wParam = the handle, lParam = the control id) whenever a control value
 // changes, from this process or any other, and MM_MIXM_LINE_CHANGE likewise for lines.
+// Number of mixer devices present; device ids run from 0 to this count - 1.
 UINT mixerGetNumDevs();
+// Capabilities of a device (by id, or by an open handle); at most cbmxcaps bytes are written.
 MMRESULT mixerGetDevCapsA(UINT_PTR uMxId, MIXERCAPSA* pmxcaps, UINT cbmxcaps);
+// Opens a device. fdwOpen: CALLBACK_NULL or CALLBACK_WINDOW with dwCallback the window handle.
 MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen);
+// Closes a handle; its window gets no more change messages.
 MMRESULT mixerClose(HMIXER hmx);
+// The device id behind a handle or id.
 MMRESULT mixerGetID(HMIXEROBJ hmxobj, UINT* puMxId, DWORD fdwId);
+// A line by destination index, source index, line id, component type or target type.
 MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, MIXERLINEA* pmxl, DWORD fdwInfo);
+// All controls of a line, or one by id or by type.
 MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, MIXERLINECONTROLSA* pmxlc, DWORD fdwControls);
+// A control's values, or its item texts (MIXER_GETCONTROLDETAILSF_LISTTEXT).
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails);
+// Writes a control's values; every accepted write is announced to every callback window.
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails);
 
 // The unsuffixed names the calling code may use.

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 
 namespace qm::ui {
+
+bool PreTranslate(MSG& msg);  // the window core's PreTranslateMessage walk (Input.cpp)
 
 namespace {
 
@@ -133,6 +136,7 @@ int EventLoop::DispatchPosted() {
         if (!IsWindow(msg.hwnd)) continue;
         ++count;
         if (m_filter && m_filter(msg)) continue;
+        if (PreTranslate(msg)) continue;
         ::SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     }
     return count;
@@ -194,6 +198,7 @@ int EventLoop::PumpPending() {
         int n = PollSources(0);
         n += DispatchPosted();
         n += FireDueTimers();
+        if (m_queue.empty()) n += PaintPending();
         if (m_idleHook && m_queue.empty()) n += m_idleHook();
         total += n;
         if (n == 0 || m_quit) return total;
@@ -223,10 +228,17 @@ bool EventLoop::PumpOnce(int timeoutMs) {
 }
 
 int EventLoop::Run() {
+    RunUntil([] { return false; });
+    m_quit = false;
+    return m_exitCode;
+}
+
+bool EventLoop::RunUntil(const std::function<bool()>& done) {
     auto* test = dynamic_cast<TestClock*>(m_clock);
     while (!m_quit) {
         PumpPending();
         if (m_quit) break;
+        if (done()) return true;
         if (test && m_sources.empty() && m_timers.empty()) {
             // Nothing could ever wake a test-clock loop with no descriptors and no timers.
             Quit(-1);
@@ -238,8 +250,7 @@ int EventLoop::Run() {
         }
         PollSources(WaitMillis(-1));
     }
-    m_quit = false;
-    return m_exitCode;
+    return false;
 }
 
 void EventLoop::Reset() {

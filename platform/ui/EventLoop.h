@@ -55,6 +55,9 @@ public:
     // With a test clock an otherwise idle loop jumps the clock to the next timer instead of
     // waiting, so a whole run is deterministic.
     int Run();
+    // Runs the loop until done() is true after a dispatch (modal loops). Returns false when the
+    // application quit meanwhile; the quit request stays for the enclosing Run.
+    bool RunUntil(const std::function<bool()>& done);
     // Dispatches everything already due without waiting (posted messages, due timers, readable
     // descriptors). Returns the number of items dispatched. Tests and modal loops use it.
     int PumpPending();

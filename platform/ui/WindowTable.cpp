@@ -1,5 +1,7 @@
 #include "platform/ui/WindowTable.h"
 
+#include <algorithm>
+
 namespace qm::ui {
 
 WindowTable& WindowTable::Instance() {
@@ -15,7 +17,10 @@ HWND__* WindowTable::Add(CWnd* wnd) {
     return hwnd;
 }
 
-void WindowTable::Remove(HWND__* hwnd) { m_nodes.erase(hwnd); }
+void WindowTable::Remove(HWND__* hwnd) {
+    m_nodes.erase(hwnd);
+    m_topLevels.erase(std::remove(m_topLevels.begin(), m_topLevels.end(), hwnd), m_topLevels.end());
+}
 
 WindowNode* WindowTable::Find(HWND__* hwnd) {
     if (!hwnd) return nullptr;

@@ -78,11 +78,19 @@ std::string ChangeBus::DirectoryFor(const std::string& identity) {
 }
 
 bool ChangeBus::EnsureDirectory() {
-    if (mkdir(m_directory.c_str(), 0700) == 0 || errno == EEXIST) {
-        return true;
+    if (mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "mixer: cannot create %s: %s\n", m_directory.c_str(), std::strerror(errno));
+        return false;
     }
-    std::fprintf(stderr, "mixer: cannot create %s: %s\n", m_directory.c_str(), std::strerror(errno));
-    return false;
+    // In a shared /tmp someone else could have made it first, to listen in or to block us.
+    struct stat st {};
+    if (lstat(m_directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0) {
+        std::fprintf(stderr, "mixer: %s is not a private directory of this user; no change messages\n",
+                     m_directory.c_str());
+        return false;
+    }
+    return true;
 }
 
 int ChangeBus::Listen() {
@@ -121,6 +129,7 @@ void ChangeBus::StopListening() {
     }
     close(m_listenFd);
     unlink(m_socketPath.c_str());
+    unlink((m_socketPath + ".lost").c_str());
     m_listenFd = -1;
     m_socketPath.clear();
 }
@@ -149,20 +158,34 @@ void ChangeBus::Publish(DWORD controlId) {
         if (!FillAddress(path, &address)) {
             continue;
         }
-        ssize_t sent = sendto(m_sendFd, message, sizeof message, MSG_NOSIGNAL,
-                              reinterpret_cast<sockaddr*>(&address), sizeof address);
-        if (sent < 0 && errno == ECONNREFUSED) {
+        auto send = [&] {
+            return sendto(m_sendFd, message, sizeof message, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
+                          sizeof address);
+        };
+        if (send() >= 0) {
+            continue;
+        }
+        if (errno == ECONNREFUSED) {
             // Nobody is bound there any more: its process died without cleaning up.
             unlink(path.c_str());
+            unlink((path + ".lost").c_str());
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // The watcher is busy and its queue is full. Mark the loss, then try once more: if
+            // that fails too, the queue is still full, so the watcher has yet to drain it and
+            // will find the mark afterwards; if it succeeds, the message wakes it.
+            int mark = open((path + ".lost").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (mark >= 0) {
+                close(mark);
+            }
+            send();
         }
-        // EAGAIN: that watcher's queue is full; it is busy and will re-read what it shows.
     }
     closedir(dir);
 }
 
-void ChangeBus::Drain(std::vector<DWORD>& controlIds) {
+bool ChangeBus::Drain(std::vector<DWORD>& controlIds) {
     if (m_listenFd < 0) {
-        return;
+        return false;
     }
     unsigned char buffer[64];
     for (;;) {
@@ -171,7 +194,9 @@ void ChangeBus::Drain(std::vector<DWORD>& controlIds) {
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            // Only now, with the queue empty, is a mark complete: a sender sets it before its
+            // last try, and that try fails only while the queue is still full.
+            return unlink((m_socketPath + ".lost").c_str()) == 0;
         }
         DWORD id = 0;
         if (DecodeChangeMessage(buffer, static_cast<size_t>(n), &id)) {

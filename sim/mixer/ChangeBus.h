@@ -4,6 +4,10 @@
 // same store and layout; a setter sends the control id to every socket there once its write has
 // committed. Nobody polls: watchers sleep in poll() on their socket. Sockets left behind by dead
 // processes refuse the message and are removed by the sender.
+//
+// A datagram queue holds only a few messages (net.unix.max_dgram_qlen, often 10). When a busy
+// watcher's queue is full, the sender leaves a "lost" mark beside its socket instead of waiting,
+// and the watcher, finding the mark after it drained its queue, learns that it missed changes.
 
 #include <string>
 #include <vector>
@@ -31,8 +35,9 @@ public:
 
     // Sends the control id to every live socket of the directory, this process's included.
     void Publish(DWORD controlId);
-    // Reads every message waiting on the socket, without blocking.
-    void Drain(std::vector<DWORD>& controlIds);
+    // Reads every message waiting on the socket, without blocking. Returns true when messages
+    // were lost since the last drain: the caller must then assume that anything changed.
+    bool Drain(std::vector<DWORD>& controlIds);
 
     const std::string& Directory() const { return m_directory; }
 

@@ -1,5 +1,6 @@
 #include "sim/mixer/MixerFaults.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -113,7 +114,20 @@ bool MixerFaults::CallFails(MixerCall call, std::optional<DWORD> id) const {
     return false;
 }
 
+bool MixerFaults::ControlIsDisabled(DWORD controlId) const {
+    return std::find(disabledControls.begin(), disabledControls.end(), controlId) != disabledControls.end();
+}
+
 bool ParseMixerFaults(std::string_view text, MixerFaults* faults, std::string* error) {
+    auto fail = [error](std::string_view item, const char* why) {
+        if (error != nullptr) {
+            error->assign(1, '"');
+            error->append(item);
+            error->append("\": ");
+            error->append(why);
+        }
+        return false;
+    };
     MixerFaults parsed;
     while (!text.empty()) {
         size_t comma = text.find(',');
@@ -127,8 +141,7 @@ bool ParseMixerFaults(std::string_view text, MixerFaults* faults, std::string* e
         std::string_view arg = colon == std::string_view::npos ? std::string_view() : Trim(item.substr(colon + 1));
         if (EqualNoCase(kind, "na")) {
             if (arg.empty()) {
-                if (error) *error = "\"" + std::string(item) + "\": na needs a line id or name";
-                return false;
+                return fail(item, "na needs a line id or name");
             }
             MixerFaults::NaLine na;
             if (std::optional<DWORD> id = ParseId(arg); id && std::isdigit(static_cast<unsigned char>(arg[0]))) {
@@ -141,18 +154,22 @@ bool ParseMixerFaults(std::string_view text, MixerFaults* faults, std::string* e
             size_t at = arg.find('@');
             std::optional<MixerCall> call = ParseCall(Trim(arg.substr(0, at)));
             if (!call) {
-                if (error) *error = "\"" + std::string(item) + "\": unknown mixer function";
-                return false;
+                return fail(item, "unknown mixer function");
             }
             MixerFaults::Failure failure{*call, std::nullopt};
             if (at != std::string_view::npos) {
                 failure.id = ParseId(Trim(arg.substr(at + 1)));
                 if (!failure.id) {
-                    if (error) *error = "\"" + std::string(item) + "\": malformed id after @";
-                    return false;
+                    return fail(item, "malformed id after @");
                 }
             }
             parsed.failures.push_back(failure);
+        } else if (EqualNoCase(kind, "disabled")) {
+            std::optional<DWORD> id = ParseId(arg);
+            if (!id) {
+                return fail(item, "disabled needs a control id");
+            }
+            parsed.disabledControls.push_back(*id);
         }
         // Any other kind belongs to the simulated driver.
     }

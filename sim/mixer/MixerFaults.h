@@ -8,6 +8,7 @@
 //   na:NAME              every line whose short or full name is NAME (any case) does
 //   mmfail:FUNCTION      the service call FUNCTION fails with MMSYSERR_ERROR
 //   mmfail:FUNCTION@ID   ... only for this control id (details calls) or line id (line calls)
+//   disabled:ID          the control with this id reports MIXERCONTROL_CONTROLF_DISABLED
 //
 // FUNCTION is mixerGetNumDevs, mixerGetDevCaps, mixerOpen, mixerClose, mixerGetLineInfo,
 // mixerGetLineControls, mixerGetControlDetails or mixerSetControlDetails (an "A" suffix and any
@@ -44,10 +45,12 @@ struct MixerFaults {
     };
     std::vector<NaLine> naLines;
     std::vector<Failure> failures;
+    std::vector<DWORD> disabledControls;
 
     bool LineIsNa(DWORD lineId, std::string_view shortName, std::string_view name) const;
     // id: the control or line the call is about, when it has one.
     bool CallFails(MixerCall call, std::optional<DWORD> id = std::nullopt) const;
+    bool ControlIsDisabled(DWORD controlId) const;
 };
 
 // Parses a fault list. Items of other kinds are skipped; a malformed mixer item makes the whole

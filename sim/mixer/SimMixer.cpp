@@ -156,6 +156,9 @@ void SimMixer::FillControl(const SimControl& src, MIXERCONTROLA& control) const 
     control.dwControlID = src.id;
     control.dwControlType = src.type;
     control.fdwControl = src.flags;
+    if (CurrentMixerFaults().ControlIsDisabled(src.id)) {
+        control.fdwControl |= MIXERCONTROL_CONTROLF_DISABLED;
+    }
     control.cMultipleItems = src.multipleItems;
     CopyName(control.szShortName, sizeof control.szShortName, src.shortName);
     CopyName(control.szName, sizeof control.szName, src.name);
@@ -389,14 +392,20 @@ void SimMixer::UnwatchChanges() {
 }
 
 void SimMixer::TakeChanges(std::vector<DWORD>& controlIds) {
-    m_bus.Drain(controlIds);
+    if (m_bus.Drain(controlIds)) {
+        for (const SimLine* line : m_layout.AllLines()) {
+            for (const SimControl& c : line->controls) {
+                controlIds.push_back(c.id);
+            }
+        }
+    }
 }
 
 std::unique_ptr<qm::mm::MixerDriver> CreateDefaultSimMixer() {
     const Board board = BoardFromEnvironment();
     const bool six = board == Board::SixChannel || board == Board::NoInfo;
-    // Beside the driver's other settings, where its installer keeps the hardware state.
-    std::string key = "SYSTEM\\CurrentControlSet\\Services\\vizozez\\DA461z\\Mixer\\";
+    // Beside the simulated driver's state, apart from every key the program itself reads.
+    std::string key = "SOFTWARE\\Quelmark\\Simulation\\DA461z Mixer\\";
     key += six ? "SixChannel" : "FourChannel";
     return std::make_unique<SimMixer>(board, MakeRegistryControlStore(key), SystemNumbersBoostSixteen());
 }

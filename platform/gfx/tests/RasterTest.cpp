@@ -300,3 +300,35 @@ TEST(Raster, CompatibleBitmapsFollowTheContext) {
     EXPECT_EQ(monoDc.GetDeviceCaps(BITSPIXEL), 1);
     EXPECT_EQ(colourDc.GetDeviceCaps(LOGPIXELSY), 96);
 }
+
+TEST(Raster, HugeShapesAreClippedNotWalked) {
+    // Shapes far larger than the bitmap cost only what is visible (each would otherwise step
+    // through about a billion pixels or rows).
+    CBitmap b(16, 16, kBack);
+    CDC dc(&b);
+    dc.SelectObject(CPen(PS_DOT, 1, kRed));
+    dc.SelectObject(CBrush(kBlue));
+    dc.MoveTo(-1000000000, 8);
+    dc.LineTo(1000000000, 8);
+    EXPECT_GT(Find(b, kRed).count, 4);
+    dc.SelectObject(CPen(PS_SOLID, 1, kRed));
+    dc.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_EQ(b.GetPixel(3, 3), kBlue);
+    dc.Pie(-1000000000, -1000000000, 1000000000, 1000000000, 1000000000, 0, 0, -1000000000);
+    const POINT big[3] = {{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}};
+    dc.Polygon(big, 3);
+    TRIVERTEX v[2];
+    v[0].x = -2000000000;
+    v[1].x = 2000000000;
+    v[1].y = 16;
+    GRADIENT_RECT gr{0, 1};
+    dc.GradientFill(v, 2, &gr, 1, GRADIENT_FILL_RECT_H);
+    EXPECT_EQ(b.GetPixel(3, 3), RGB(0, 0, 0));
+    CBitmap src(2, 2, kRed);
+    CDC sdc(&src);
+    dc.StretchBlt(-100000000, -100000000, 200000000, 200000000, &sdc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(b.GetPixel(3, 3), kRed);
+    dc.SetViewportOrg(INT32_MAX - 5, INT32_MIN + 5);
+    dc.FillSolidRect(INT32_MAX - 5, 0, 100, 100, kBlue);  // far outside after the offset
+    EXPECT_EQ(b.GetPixel(3, 3), kRed);
+}

@@ -72,7 +72,8 @@ void Command(const std::string& line) {
         mixerClose(h);
         std::string out = "value";
         for (LONG x : v) {
-            out += " " + std::to_string(rc == MMSYSERR_NOERROR ? x : -1);
+            out += ' ';
+            out += std::to_string(rc == MMSYSERR_NOERROR ? x : -1);
         }
         Reply(out);
     } else if (verb == "quit") {

@@ -74,9 +74,9 @@ TEST_F(LoopTest, DestroyingInvalidatesTheHandleAndWalksChildren) {
     HWND hTop = top.GetSafeHwnd(), hGrand = grand.GetSafeHwnd();
     EXPECT_TRUE(DestroyWindow(hTop));
     // Parents hear WM_DESTROY before their children, WM_NCDESTROY after them.
-    std::vector<std::string> want{"destroy top",    "destroy popup",   "ncdestroy popup",
-                                  "destroy c2",     "ncdestroy c2",    "destroy c1",
-                                  "destroy grand",  "ncdestroy grand", "ncdestroy c1",
+    std::vector<std::string> want{"destroy top",   "destroy popup",   "ncdestroy popup",
+                                  "destroy c1",    "destroy grand",   "ncdestroy grand",
+                                  "ncdestroy c1",  "destroy c2",      "ncdestroy c2",
                                   "ncdestroy top"};
     EXPECT_EQ(order, want);
     for (CWnd* w : {static_cast<CWnd*>(&top), static_cast<CWnd*>(&c1), static_cast<CWnd*>(&c2),

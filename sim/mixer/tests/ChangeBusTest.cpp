@@ -2,9 +2,11 @@
 // share a directory (each stands for a process).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -96,10 +98,46 @@ TEST_F(ChangeBusTest, ForeignDatagramsAreIgnored) {
     EXPECT_EQ(got, (std::vector<DWORD>{9}));
 }
 
+TEST_F(ChangeBusTest, ADirectoryOthersCanWriteIsNotUsed) {
+    ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
+    ChangeBus a(m_dir);
+    EXPECT_LT(a.Listen(), 0);
+    ASSERT_EQ(chmod(m_dir.c_str(), 0700), 0);
+    EXPECT_GE(a.Listen(), 0);
+}
+
 TEST(ChangeBusDirectory, DependsOnTheStoreAndFitsASocketPath) {
     std::string a = ChangeBus::DirectoryFor("/some/long/path/to/a/registry.db|SixChannel");
     std::string b = ChangeBus::DirectoryFor("/some/long/path/to/a/registry.db|FourChannel");
     EXPECT_NE(a, b);
     EXPECT_EQ(a, ChangeBus::DirectoryFor("/some/long/path/to/a/registry.db|SixChannel"));
     EXPECT_LT(a.size() + 24, sizeof(sockaddr_un::sun_path));
+}
+
+TEST_F(ChangeBusTest, ABusyWatcherLearnsThatItMissedMessages) {
+    ChangeBus watcher(m_dir), sender(m_dir);
+    ASSERT_GE(watcher.Listen(), 0);
+    constexpr DWORD kBurst = 600;  // more than any datagram queue holds
+    for (DWORD id = 1; id <= kBurst; ++id) {
+        sender.Publish(id);
+    }
+    std::vector<DWORD> got;
+    const bool lost = watcher.Drain(got);
+    ASSERT_FALSE(got.empty());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i], i + 1) << "messages arrive in order";
+    }
+    EXPECT_EQ(lost, got.size() < kBurst);
+    if (FILE* f = std::fopen("/proc/sys/net/unix/max_dgram_qlen", "r")) {
+        unsigned qlen = 0;
+        if (std::fscanf(f, "%u", &qlen) == 1 && qlen + 1 < kBurst) {
+            EXPECT_TRUE(lost) << "a queue of " << qlen << " cannot hold the burst";
+        }
+        std::fclose(f);
+    }
+    got.clear();
+    EXPECT_FALSE(watcher.Drain(got)) << "the loss is reported once";
+    sender.Publish(7);
+    EXPECT_FALSE(watcher.Drain(got));
+    EXPECT_EQ(got, (std::vector<DWORD>{7}));
 }

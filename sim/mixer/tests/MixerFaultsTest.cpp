@@ -25,6 +25,8 @@ TEST(MixerFaults, ParsesItsOwnKindsAndLeavesOthersToTheDriver) {
         {"mmfail:mixerOpen@", false, 0, 0},
         {"mmfail:mixerOpen@12x", false, 0, 0},
         {"mmfail:mixerOpen@99999999999", false, 0, 0},
+        {"disabled:2,disabled:0x10", true, 0, 0},
+        {"disabled:Mute", false, 0, 0},
     };
     for (const Case& c : cases) {
         MixerFaults f;
@@ -65,6 +67,18 @@ TEST(MixerFaults, DeviceReportsNaLinesAndFailsChosenCalls) {
     EXPECT_EQ(v, (std::vector<LONG>{-7, -7}));  // nothing written on failure
     EXPECT_EQ(Get(*m, 7, 2, v), MMSYSERR_NOERROR);
 
+    ASSERT_TRUE(SetMixerFaults("disabled:2"));
+    MIXERCONTROLA mute{};
+    MIXERLINECONTROLSA lc{};
+    lc.cbStruct = sizeof lc;
+    lc.dwControlID = 2;
+    lc.cControls = 1;
+    lc.cbmxctrl = sizeof mute;
+    lc.pamxctrl = &mute;
+    ASSERT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ONEBYID), MMSYSERR_NOERROR);
+    EXPECT_EQ(mute.fdwControl, MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_DISABLED);
+    EXPECT_EQ(Controls(*m, Line(*m, 0, -1))[0].fdwControl & MIXERCONTROL_CONTROLF_DISABLED, 0u);
+
     ASSERT_TRUE(SetMixerFaults("mmfail:mixerGetNumDevs,mmfail:mixerOpen"));
     EXPECT_FALSE(m->Present());
     EXPECT_EQ(m->Open(), MMSYSERR_ERROR);
@@ -75,4 +89,6 @@ TEST(MixerFaults, DeviceReportsNaLinesAndFailsChosenCalls) {
     ClearMixerFaults();
     EXPECT_TRUE(m->Present());
     EXPECT_STREQ(Line(*m, 0, 3).szShortName, "Center");
+    ASSERT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ONEBYID), MMSYSERR_NOERROR);
+    EXPECT_EQ(mute.fdwControl, MIXERCONTROL_CONTROLF_UNIFORM);
 }

@@ -269,3 +269,14 @@ TEST(SimMixerLayout, ControlLookupsByIdAndType) {
     lc.cControls = 1;  // the master line has three controls
     EXPECT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_INVALPARAM);
 }
+
+TEST(SimMixerLayout, OlderSystemsNumberTheBoostSixteen) {
+    const std::pair<const char*, bool> cases[] = {{"nt-5.1", false}, {"nt-5.0", true},  {"nt-4.0", false},
+                                                  {"9x-4.0", false}, {"9x-4.10", true}, {"9x-4.90", false}};
+    for (const auto& [version, sixteen] : cases) {
+        setenv("QM_WINVER", version, 1);
+        EXPECT_EQ(SystemNumbersBoostSixteen(), sixteen) << version;
+    }
+    unsetenv("QM_WINVER");
+    EXPECT_FALSE(SystemNumbersBoostSixteen());
+}

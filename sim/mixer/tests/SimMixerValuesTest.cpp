@@ -1,6 +1,8 @@
 // Control values of the simulated mixer: reading, writing, bounds, multiplexers and meters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sim/mixer/tests/SimMixerTestSupport.h"
 
 using namespace qm::sim;
@@ -145,4 +147,26 @@ TEST(SimMixerValues, StoredValuesOfTheWrongShapeFallBackToDefaults) {
     raw->Write(master->storeName, {1, 70000});  // out of bounds
     ASSERT_EQ(Get(m, 1, 2, v), MMSYSERR_NOERROR);
     EXPECT_EQ(v, DefaultValues(*line, *master));
+}
+
+TEST(SimMixerValues, AWatcherThatMissedChangesHearsOfEveryControl) {
+    // Two devices on the same store stand for two processes.
+    SimMixer setter(Board::SixChannel, MakeRegistryControlStore("SOFTWARE\\QmTest\\Burst"));
+    SimMixer watcher(Board::SixChannel, MakeRegistryControlStore("SOFTWARE\\QmTest\\Burst"));
+    ASSERT_GE(watcher.WatchChanges(), 0);
+    constexpr int kBurst = 300;
+    for (int i = 0; i < kBurst; ++i) {
+        ASSERT_EQ(Set(setter, 4, {i, i}, 2), MMSYSERR_NOERROR);
+    }
+    std::vector<DWORD> ids;
+    watcher.TakeChanges(ids);
+    ASSERT_FALSE(ids.empty());
+    if (ids.size() < static_cast<size_t>(kBurst)) {
+        for (const SimLine* line : watcher.Layout().AllLines()) {
+            for (const SimControl& c : line->controls) {
+                EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end()) << c.name;
+            }
+        }
+    }
+    watcher.UnwatchChanges();
 }
