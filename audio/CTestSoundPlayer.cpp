@@ -71,16 +71,20 @@ HRESULT CTestSoundPlayer::Init(HWND window, const char* name) {
                 m_guidDevice = entry.guid;
     }
 
-    HRESULT hr = DirectSoundCreate(&m_guidDevice, &m_pDS, nullptr);
-    if (FAILED(hr))
-        return hr;
-    hr = m_pDS->SetCooperativeLevel(m_hWnd, DSSCL_PRIORITY);
+    HRESULT hr = CreateDevice();
     if (FAILED(hr))
         return hr;
     m_pDS->SetSpeakerConfig(DSSPEAKER_5POINT1);
     m_nSpeakers = 6;
     SetupPrimaryBuffer();
     return hr;
+}
+
+HRESULT CTestSoundPlayer::CreateDevice() {
+    HRESULT hr = DirectSoundCreate(&m_guidDevice, &m_pDS, nullptr);
+    if (FAILED(hr))
+        return hr;
+    return m_pDS->SetCooperativeLevel(m_hWnd, DSSCL_PRIORITY);
 }
 
 HRESULT CTestSoundPlayer::SetupPrimaryBuffer() {
@@ -209,6 +213,10 @@ HRESULT CTestSoundPlayer::CreateSpeakerBuffers() {
 }
 
 HRESULT CTestSoundPlayer::FillBuffer(IDirectSoundBuffer* buffer) {
+    // A test sound that could not be replaced leaves its buffers behind without a reader; once
+    // lost, they have nothing to be refilled from.
+    if (m_pWaveFile == nullptr)
+        return E_FAIL;
     const DWORD size = m_pWaveFile->GetSize();
     // Zeroed, so a short file never puts stray memory on the speakers.
     BYTE* data = new (std::nothrow) BYTE[size]();
@@ -321,10 +329,7 @@ HRESULT CTestSoundPlayer::ApplySpeakerConfig(DWORD config) {
         return hr;
 
     ReleaseDevice();
-    hr = DirectSoundCreate(&m_guidDevice, &m_pDS, nullptr);
-    if (FAILED(hr))
-        return hr;
-    hr = m_pDS->SetCooperativeLevel(m_hWnd, DSSCL_PRIORITY);
+    hr = CreateDevice();
     if (FAILED(hr))
         return hr;
     hr = SetupPrimaryBuffer();

@@ -48,6 +48,8 @@ public:
 private:
     static BOOL EnumCallback(GUID* guid, const char* description, const char* module, void* context);
     IDirectSoundBuffer* SelectBuffer(DWORD speakerMask) const;
+    // Opens the device of the stored GUID at the priority level for the stored window.
+    HRESULT CreateDevice();
     HRESULT SetupPrimaryBuffer();
     HRESULT CreateSpeakerBuffers();
     HRESULT FillBuffer(IDirectSoundBuffer* buffer);

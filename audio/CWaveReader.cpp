@@ -115,6 +115,12 @@ HRESULT CWaveReader::Reset() {
     m_ck.ckid = kData;
     if (!m_hmmio->Descend(m_ck, &m_ckRiff, MMIO_FINDCHUNK))
         return E_FAIL;
+    // A chunk cannot hold more samples than the file has behind its start. A size stated
+    // larger (a cut-off file, or a writer that could not go back to fill the size in) would
+    // only make the player set aside memory for bytes that are not there.
+    const long long present = m_hmmio->Size() - m_ck.dwDataOffset;
+    if (present < static_cast<long long>(m_ck.cksize))
+        m_ck.cksize = present > 0 ? static_cast<DWORD>(present) : 0;
     return S_OK;
 }
 

@@ -24,7 +24,14 @@ bool CRiffFile::Open(const char* fileName) {
         return false;
     m_file = std::fopen(fileName, "rb");
     m_pos = 0;
-    return m_file != nullptr;
+    if (m_file == nullptr)
+        return false;
+    if (std::fseek(m_file, 0, SEEK_END) != 0 || (m_size = std::ftell(m_file)) < 0 ||
+        std::fseek(m_file, 0, SEEK_SET) != 0) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void CRiffFile::Close() {
@@ -32,6 +39,7 @@ void CRiffFile::Close() {
         std::fclose(m_file);
     m_file = nullptr;
     m_pos = 0;
+    m_size = 0;
 }
 
 bool CRiffFile::Seek(long long offset) {

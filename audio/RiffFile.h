@@ -41,6 +41,8 @@ public:
     bool Open(const char* fileName);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
+    // The file's length in bytes when it was opened.
+    long long Size() const { return m_size; }
 
     // Reads a chunk header at the current position into ck. With MMIO_FINDCHUNK, skips chunks
     // until one with ck.ckid is found, never looking past the end of parent (when given).
@@ -56,4 +58,5 @@ public:
 private:
     std::FILE* m_file = nullptr;
     long long m_pos = 0;
+    long long m_size = 0;
 };

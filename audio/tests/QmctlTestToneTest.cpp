@@ -78,13 +78,20 @@ TEST(QmctlTestTone, WithoutSecondsPlaysTheSoundOnce) {
     ASSERT_EQ(r.status, 0) << r.err;
     Recording rec = ReadRecording(recording);
     EXPECT_EQ(rec.Frames(), 39690u) << "0.9 s of QmTest.wav";
+
+    recording = TempPath("brief.wav");
+    ASSERT_EQ(Qmctl("wav:" + recording, "fl 0.0001").status, 0);
+    EXPECT_EQ(ReadRecording(recording).Frames(), 44u) << "a time too short to count plays 1 ms";
 }
 
 TEST(QmctlTestTone, BadInputIsOneLineAndStatusTwo) {
     const std::string wav = "wav:" + TempPath("bad.wav");
+    const std::string deep = Write("deep.wav", Riff("WAVE", {Chunk("fmt ", Fmt(1, 1, 44100, 24)),
+                                                             Chunk("data", Bytes(300, 0x11))}));
+    const std::string notWave = Write("not-wave.wav", Bytes(64, 'x'));
     struct Case {
         const char* audio;
-        const char* args;
+        std::string args;
         const char* mentions;
     } cases[] = {
         {"", "", "speaker"},
@@ -95,7 +102,9 @@ TEST(QmctlTestTone, BadInputIsOneLineAndStatusTwo) {
         {"", "fl 1 2", "too many"},
         {"", "fl --loud", "unknown option"},
         {"", "fl --file", "needs a value"},
-        {"", "fl --file /nonexistent/x.wav", "cannot read the test sound"},
+        {"", "fl --file /nonexistent/x.wav", "cannot read the test sound '/nonexistent/x.wav': No such file"},
+        {"", "fl --file " + notWave, "not a RIFF/WAVE file"},
+        {"", "fl --file " + deep, "cannot play the test sound"},
         {"null", "fl 1", "no sound device"},
         {"quad", "c 1", "no sound buffer"},
     };

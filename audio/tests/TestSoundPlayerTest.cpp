@@ -275,6 +275,13 @@ TEST_F(PlayerTest, LostBuffersAreRestoredAndRefilled) {
 
     ASSERT_EQ(m_player.PlayChannel(SPEAKER_BACK_RIGHT, FALSE), S_OK);
     ExpectRamp(Play(15), 5, 0, kSoundFrames, false);
+
+    // A replacement sound that cannot be read leaves the old buffers, but nothing to refill
+    // them with once they are lost.
+    EXPECT_EQ(m_player.LoadWave(TempPath("missing.wav").c_str()), E_FAIL);
+    SndLoseAllBuffers();
+    EXPECT_EQ(m_player.PlayChannel(SPEAKER_BACK_RIGHT, FALSE), E_FAIL);
+    ExpectRamp(Play(5), -1, 0, 0, false);
 }
 
 TEST_F(PlayerTest, ADeviceThatStaysGoneDoesNotHoldThePlayer) {

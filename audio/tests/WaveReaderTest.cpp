@@ -148,20 +148,21 @@ TEST(WaveReader, RejectsBadFilesAndKeepsNothing) {
     EXPECT_EQ(reader.Open(nullptr), E_FAIL);
 }
 
-TEST(WaveReader, DataChunkLongerThanTheFileFailsOnRead) {
-    Bytes bytes = Riff("WAVE", {Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("data", RampSamples(10), 1000)});
-    std::string path = Write("short.wav", bytes);
-    CWaveReader reader;
-    ASSERT_EQ(reader.Open(path.c_str()), S_OK);
-    EXPECT_EQ(reader.GetSize(), 1000u);
-    HRESULT hr;
-    ReadAll(reader, 1000, &hr);
-    EXPECT_EQ(hr, E_FAIL);
-    EXPECT_EQ(reader.GetSize(), 0u) << "a failed read has used up its count";
-    ASSERT_EQ(reader.Reset(), S_OK);
-    std::vector<BYTE> start = ReadAll(reader, 4, &hr);
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(start, std::vector<BYTE>({0xE8, 0x03, 0xE9, 0x03}));
+TEST(WaveReader, DataChunkLongerThanTheFileHoldsWhatIsThere) {
+    Bytes samples = RampSamples(10);
+    for (long stated : {1000L, 0xFFFFFFFFL}) {
+        SCOPED_TRACE(stated);
+        std::string path = Write("short.wav", Riff("WAVE", {Chunk("fmt ", Fmt(1, 1, 8000, 16)),
+                                                            Chunk("data", samples, stated)}));
+        CWaveReader reader;
+        ASSERT_EQ(reader.Open(path.c_str()), S_OK);
+        EXPECT_EQ(reader.GetSize(), 20u) << "no more than the file holds";
+        HRESULT hr;
+        EXPECT_EQ(ReadAll(reader, 1000, &hr), std::vector<BYTE>(samples.begin(), samples.end()));
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_EQ(reader.Reset(), S_OK);
+        EXPECT_EQ(reader.GetSize(), 20u);
+    }
 }
 
 TEST(WaveReader, OpenReplacesThePreviousFile) {

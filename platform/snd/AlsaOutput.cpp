@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 #include "platform/snd/SndMix.h"
 #include "platform/snd/SndOutput.h"
 
@@ -43,13 +45,7 @@ public:
     explicit AlsaOutput(std::string name) : m_name(std::move(name)) {}
 
     ~AlsaOutput() override {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_quit = true;
-        }
-        m_wakeup.notify_all();
-        if (m_writer.joinable())
-            m_writer.join();
+        Detach();
         if (m_pcm != nullptr)
             snd_pcm_close(m_pcm);
     }
@@ -118,7 +114,20 @@ public:
 
     void Attach(Renderer* renderer) override {
         m_renderer = renderer;
-        m_writer = std::thread([this] { WriterLoop(); });
+        m_writer = std::thread([this] {
+            pthread_setname_np(pthread_self(), "qm-snd-writer");
+            WriterLoop();
+        });
+    }
+
+    void Detach() override {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_quit = true;
+        }
+        m_wakeup.notify_all();
+        if (m_writer.joinable())
+            m_writer.join();
     }
 
     void Wake() override {

@@ -1,6 +1,7 @@
 #include "platform/snd/SndMix.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/snd/DirectSound.h"
@@ -136,8 +137,16 @@ SpeakerGains PanGains(float x, float y, float z, float minDistance, float maxDis
 bool IsPlayableFormat(const WAVEFORMATEX& f) {
     if (f.wFormatTag != WAVE_FORMAT_PCM && f.wFormatTag != WAVE_FORMAT_EXTENSIBLE)
         return false;
-    if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE && f.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
-        return false;
+    if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+        // The block is whole (cbSize says so) and its samples are integers, not floats or a code.
+        if (f.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
+            return false;
+        GUID subFormat;
+        std::memcpy(&subFormat, reinterpret_cast<const BYTE*>(&f) + offsetof(WAVEFORMATEXTENSIBLE, SubFormat),
+                    sizeof subFormat);
+        if (!(subFormat == KSDATAFORMAT_SUBTYPE_PCM))
+            return false;
+    }
     if (f.nChannels < 1 || f.nChannels > 8)
         return false;
     if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16)

@@ -38,7 +38,8 @@ SpeakerGains RouteMask(DWORD channelMask, DWORD speakersInUse);
 SpeakerGains PanGains(float x, float y, float z, float minDistance, float maxDistance, DWORD speakersInUse);
 
 // Whether a buffer format can be played: PCM or extensible PCM, 1 to 8 channels of 8 or 16
-// bits, consistent block size and byte rate, a sane sample rate.
+// bits, consistent block size and byte rate, a sane sample rate. An extensible format must be
+// a whole WAVEFORMATEXTENSIBLE.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
 
 // The mono value in [-1, 1] of frame `frame` of interleaved PCM data (the channels averaged).

@@ -41,8 +41,11 @@ public:
     virtual DWORD Rate() const = 0;
     // The speaker bit carried by each channel, in channel order.
     virtual const std::vector<DWORD>& ChannelSpeakers() const = 0;
-    // Starts pulling frames from renderer (real-time outputs) until the output is destroyed.
+    // Starts pulling frames from renderer (real-time outputs).
     virtual void Attach(Renderer* renderer) = 0;
+    // Stops pulling frames: once it returns, the renderer is not called again. The renderer
+    // calls this before it goes away, while the output is still whole.
+    virtual void Detach() = 0;
     // Something started playing: a sleeping writer should start writing.
     virtual void Wake() = 0;
     // Plays `frames` frames now if the output renders on request; real-time outputs ignore it.

@@ -44,7 +44,9 @@ SoundDevice::SoundDevice(std::unique_ptr<Output> output, const GUID& id) : m_out
 
 SoundDevice::~SoundDevice() {
     UnregisterDevice(this);
-    m_output.reset();  // stops a writer thread before the mixer goes away
+    // A writer thread may be inside Render until this returns; Render reads m_output, so the
+    // output must stay whole until then.
+    m_output->Detach();
 }
 
 ULONG SoundDevice::AddRef() { return ++m_refs; }

@@ -105,6 +105,7 @@ public:
     DWORD Rate() const override { return kOutputRate; }
     const std::vector<DWORD>& ChannelSpeakers() const override { return m_speakers; }
     void Attach(Renderer* renderer) override { m_renderer = renderer; }
+    void Detach() override { m_renderer = nullptr; }
     void Wake() override {}
     bool IsRealTime() const override { return false; }
     bool Reopen() override { return true; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Backend.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTable.h"
@@ -312,3 +313,21 @@ void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(const RECT* rect, UINT flags) { return ::RedrawWindow(m_hWnd, rect, flags); }
 BOOL CWnd::LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
 void CWnd::UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
+
+namespace qm::ui::input {
+
+void SurfaceExposed(HWND top, const RECT& area) {
+    auto& tops = State().tops;
+    auto it = tops.find(top);
+    Backend* backend = GetBackend();
+    if (it == tops.end() || it->second.store.Width() == 0 || !backend) {
+        InvalidateArea(top, nullptr, true, true);
+        return;
+    }
+    // What the display lost is still in the backing store: show it again without painting.
+    RECT store{0, 0, it->second.store.Width(), it->second.store.Height()};
+    RECT r = Intersect(area, store);
+    if (!Empty(r)) backend->Present(top, it->second.store.View(), r);
+}
+
+}  // namespace qm::ui::input

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kThumbAlong = 11;  // the thumb's size along the channel
 constexpr int kChannelThickness = 4;
+constexpr int kSelChannelThickness = 8;  // room for the selection range inside the channel
 constexpr int kTickSpace = 5;    // room for a row of ticks beside the thumb
 
 class TrackbarProc : public WindowClassProc {
@@ -97,7 +98,8 @@ TrackbarProc::Layout TrackbarProc::Compute(HWND hwnd) const {
     l.start = kThumbAlong / 2 + 3;
     l.end = std::max(along - (kThumbAlong / 2 + 3), l.start);
     int mid = crossStart + thick / 2;
-    RECT ch{l.start - 2, mid - kChannelThickness / 2, l.end + 2, mid - kChannelThickness / 2 + kChannelThickness};
+    int channel = (style & TBS_ENABLESELRANGE) ? kSelChannelThickness : kChannelThickness;
+    RECT ch{l.start - 2, mid - channel / 2, l.end + 2, mid - channel / 2 + channel};
     int centre = PixelOf(l, m_pos);
     RECT th{centre - kThumbAlong / 2, crossStart, centre - kThumbAlong / 2 + kThumbAlong, crossStart + thick};
     if (l.vertical) {

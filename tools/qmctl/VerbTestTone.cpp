@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "audio/CTestSoundPlayer.h"
@@ -56,6 +57,21 @@ double ParseSeconds(const std::string& text) {
     return value;
 }
 
+// Why the player could not take the sound file: unreadable, not a WAVE file, or a format the
+// output cannot play.
+std::string WhyNotPlayable(const std::string& file) {
+    if (::access(file.c_str(), R_OK) != 0)
+        return "cannot read the test sound '" + file + "': " + std::strerror(errno);
+    CWaveReader reader;
+    if (FAILED(reader.Open(file.c_str())))
+        return "cannot read the test sound '" + file + "': not a RIFF/WAVE file";
+    const WAVEFORMATEX& f = *reader.GetFormat();
+    char format[96];
+    std::snprintf(format, sizeof format, "format tag 0x%04X, %u channels, %u bits", f.wFormatTag,
+                  static_cast<unsigned>(f.nChannels), static_cast<unsigned>(f.wBitsPerSample));
+    return "cannot play the test sound '" + file + "' (" + format + "; PCM of 8 or 16 bits plays)";
+}
+
 std::string Hex(HRESULT hr) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
@@ -97,7 +113,7 @@ int RunTestTone(const Args& args) {
     if (FAILED(hr))
         throw UsageError("no sound device to play on (" + Hex(hr) + "; QM_AUDIO selects the output)");
     if (FAILED(player.LoadWave(file.c_str())))
-        throw UsageError("cannot read the test sound '" + file + "'");
+        throw UsageError(WhyNotPlayable(file));
     hr = player.PlayChannel(speaker->mask, loop ? TRUE : FALSE);
     if (FAILED(hr))
         throw UsageError(std::string("the ") + speaker->text + " speaker has no sound buffer on this device (" +
@@ -106,7 +122,8 @@ int RunTestTone(const Args& args) {
     // Played once, the sound lasts as long as its data; looping, as long as asked.
     DWORD milliseconds;
     if (loop) {
-        milliseconds = static_cast<DWORD>(std::lround(seconds * 1000));
+        // Rounded up, so that a time too short to count still plays something.
+        milliseconds = static_cast<DWORD>(std::ceil(seconds * 1000));
     } else {
         IDirectSoundBuffer* buffer = nullptr;
         for (int i = 0; i < CTestSoundPlayer::SpeakerSlots && buffer == nullptr; ++i)

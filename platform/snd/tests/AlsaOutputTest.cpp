@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/snd/DirectSound.h"
@@ -38,6 +41,24 @@ double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// How often the writer thread has been scheduled so far, or -1 when there is no writer.
+long WriterWakeups() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "qm-snd-writer")
+            continue;
+        std::ifstream status(task.path() / "status");
+        long total = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::stol(line.substr(line.find(':') + 1));
+        return total;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -91,9 +112,40 @@ TEST(AlsaOutput, PlaysOnTheNullDeviceWithoutSpinning) {
     buffer->GetStatus(&status);
     EXPECT_FALSE(status & DSBSTATUS_PLAYING);
 
+    // With nothing to play the writer sleeps until the next Play: not one wake-up.
+    const long wakeups = WriterWakeups();
+    ASSERT_GE(wakeups, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WriterWakeups(), wakeups) << "an idle device must not wake its writer";
+
     buffer->Release();
     primary->Release();
     EXPECT_EQ(ds->Release(), 0u);
+    unsetenv("QM_AUDIO");
+}
+
+// The device goes away while its writer is still playing out the silence after a sound: the
+// writer must be stopped before anything it uses is taken down.
+TEST(AlsaOutput, DeviceReleasedWhileItsWriterPlays) {
+    setenv("QM_AUDIO", "alsa", 1);
+    Found f;
+    ASSERT_EQ(DirectSoundEnumerate(&Collect, &f), DS_OK);
+    if (!f.found)
+        GTEST_SKIP() << "this ALSA installation has no null PCM";
+    WAVEFORMATEX mono{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_STATIC, 4410, 0, &mono, GUID_NULL};
+    for (int round = 0; round < 8; ++round) {
+        IDirectSound* ds = nullptr;
+        ASSERT_EQ(DirectSoundCreate(&f.guid, &ds, nullptr), DS_OK);
+        ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+        IDirectSoundBuffer* buffer = nullptr;
+        ASSERT_EQ(ds->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        SndAdvance(round % 4 * 5);
+        buffer->Stop();
+        buffer->Release();
+        EXPECT_EQ(ds->Release(), 0u);
+    }
     unsetenv("QM_AUDIO");
 }
 

@@ -88,6 +88,14 @@ TEST(SndMix, PlayableFormats) {
     shortExtensible.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
     shortExtensible.cbSize = 10;
     EXPECT_FALSE(IsPlayableFormat(shortExtensible));
+    WAVEFORMATEXTENSIBLE extensible{};
+    extensible.Format = ok;
+    extensible.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    extensible.Format.cbSize = 22;
+    extensible.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+    EXPECT_TRUE(IsPlayableFormat(extensible.Format));
+    extensible.SubFormat.Data1 = 3;  // floating-point samples
+    EXPECT_FALSE(IsPlayableFormat(extensible.Format));
 
     BYTE eightBit[] = {0x80, 0xFF, 0x00};
     WAVEFORMATEX mono8{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
