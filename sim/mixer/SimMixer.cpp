@@ -150,9 +150,8 @@ MMRESULT SimMixer::GetLineInfo(MIXERLINEA& line, DWORD query) {
 }
 
 void SimMixer::FillControl(const SimControl& src, MIXERCONTROLA& control) const {
-    const DWORD cbStruct = control.cbStruct;
     control = MIXERCONTROLA{};
-    control.cbStruct = cbStruct;
+    control.cbStruct = sizeof control;  // callers rarely fill it in the array they hand over
     control.dwControlID = src.id;
     control.dwControlType = src.type;
     control.fdwControl = src.flags;
@@ -213,12 +212,21 @@ std::vector<LONG> SimMixer::ReadValues(const SimLine& line, const SimControl& co
     std::vector<LONG> values = DefaultValues(line, control);
     std::vector<LONG> stored;
     // A stored value of the wrong shape or out of bounds (an older layout, a hand edit) is
-    // ignored in favour of the default rather than handed to callers.
-    if (m_store->Read(control.storeName, stored) && stored.size() == values.size() &&
-        std::all_of(stored.begin(), stored.end(), [&](LONG v) { return InBounds(control, v); })) {
-        values = std::move(stored);
+    // ignored in favour of the default rather than handed to callers; so is a multiplexer that
+    // would select no source or several, which it never accepts from a caller.
+    if (!m_store->Read(control.storeName, stored) || stored.size() != values.size() ||
+        !std::all_of(stored.begin(), stored.end(), [&](LONG v) { return InBounds(control, v); })) {
+        return values;
     }
-    return values;
+    if (control.type == MIXERCONTROL_CONTROLTYPE_MUX) {
+        const DWORD items = ValueItems(control);
+        for (size_t first = 0; first < stored.size(); first += items) {
+            if (std::count(stored.begin() + first, stored.begin() + first + items, 1) != 1) {
+                return values;
+            }
+        }
+    }
+    return stored;
 }
 
 LONG SimMixer::MeterLevel(const SimLine& line, DWORD channel) {
