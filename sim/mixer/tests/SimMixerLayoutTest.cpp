@@ -300,6 +300,22 @@ TEST(SimMixerLayout, ControlLookupsByIdAndType) {
     EXPECT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_INVALPARAM);
 }
 
+TEST(SimMixerLayout, OnlyTheFourChannelBoostIsRenumbered) {
+    SimLayout plain = MakeLayout(Board::SixChannel, false);
+    SimLayout older = MakeLayout(Board::SixChannel, true);
+    for (DWORD id = 1; id < 64; ++id) {
+        const SimControl* a = plain.FindControl(id);
+        const SimControl* b = older.FindControl(id);
+        ASSERT_EQ(a == nullptr, b == nullptr) << id;
+        if (a != nullptr) {
+            EXPECT_EQ(a->storeName, b->storeName) << id;
+        }
+    }
+    const SimControl* boost = MakeLayout(Board::Quad, true).FindControl(16);
+    ASSERT_NE(boost, nullptr);
+    EXPECT_EQ(boost->type, MIXERCONTROL_CONTROLTYPE_ONOFF);
+}
+
 TEST(SimMixerLayout, OlderSystemsNumberTheBoostSixteen) {
     const std::pair<const char*, bool> cases[] = {{"nt-5.1", false}, {"nt-5.0", true},  {"nt-4.0", false},
                                                   {"9x-4.0", false}, {"9x-4.10", true}, {"9x-4.90", false}};
