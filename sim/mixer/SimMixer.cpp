@@ -340,7 +340,8 @@ MMRESULT SimMixer::SetControlDetails(const MIXERCONTROLDETAILS& details, DWORD q
     if (mode != MIXER_SETCONTROLDETAILSF_VALUE) {
         return MMSYSERR_INVALFLAG;
     }
-    if (IsMeter(*control)) {
+    // A disabled control may be read but takes no settings, as the flag promises.
+    if (IsMeter(*control) || CurrentMixerFaults().ControlIsDisabled(control->id)) {
         return MMSYSERR_NOTSUPPORTED;
     }
     const bool multiple = (control->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
