@@ -44,6 +44,25 @@ const SimControl* FirstOfType(const SimLine& line, DWORD type) {
     return nullptr;
 }
 
+// What both details calls check first: a known control, no injected failure of the call, and
+// a buffer shaped for the control (one channel or the line's count; its items when it has several).
+MMRESULT FindForDetails(const SimLayout& layout, const MIXERCONTROLDETAILS& details, MixerCall call,
+                        const SimLine** line, const SimControl** control) {
+    *control = layout.FindControl(details.dwControlID, line);
+    if (*control == nullptr) {
+        return MIXERR_INVALCONTROL;
+    }
+    if (CurrentMixerFaults().CallFails(call, (*control)->id)) {
+        return MMSYSERR_ERROR;
+    }
+    const bool multiple = ((*control)->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
+    if ((details.cChannels != 1 && details.cChannels != (*line)->channels) ||
+        details.cMultipleItems != (multiple ? (*control)->multipleItems : 0)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 SimMixer::SimMixer(Board board, std::unique_ptr<ControlStore> store, bool swapBoostIds)
@@ -262,24 +281,15 @@ LONG SimMixer::MeterLevel(const SimLine& line, DWORD channel) {
 
 MMRESULT SimMixer::GetControlDetails(MIXERCONTROLDETAILS& details, DWORD query) {
     const SimLine* line = nullptr;
-    const SimControl* control = m_layout.FindControl(details.dwControlID, &line);
-    if (control == nullptr) {
-        return MIXERR_INVALCONTROL;
-    }
-    if (CurrentMixerFaults().CallFails(MixerCall::GetControlDetails, control->id)) {
-        return MMSYSERR_ERROR;
+    const SimControl* control = nullptr;
+    if (MMRESULT rc = FindForDetails(m_layout, details, MixerCall::GetControlDetails, &line, &control)) {
+        return rc;
     }
     const DWORD mode = query & MIXER_GETCONTROLDETAILSF_QUERYMASK;
     if (mode != MIXER_GETCONTROLDETAILSF_VALUE && mode != MIXER_GETCONTROLDETAILSF_LISTTEXT) {
         return MMSYSERR_INVALFLAG;
     }
     const bool multiple = (control->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
-    if (details.cChannels != 1 && details.cChannels != line->channels) {
-        return MMSYSERR_INVALPARAM;
-    }
-    if (details.cMultipleItems != (multiple ? control->multipleItems : 0)) {
-        return MMSYSERR_INVALPARAM;
-    }
     const DWORD items = ValueItems(*control);
     const DWORD heldChannels = ValueChannels(*line, *control);
 
@@ -326,12 +336,9 @@ MMRESULT SimMixer::GetControlDetails(MIXERCONTROLDETAILS& details, DWORD query) 
 
 MMRESULT SimMixer::SetControlDetails(const MIXERCONTROLDETAILS& details, DWORD query) {
     const SimLine* line = nullptr;
-    const SimControl* control = m_layout.FindControl(details.dwControlID, &line);
-    if (control == nullptr) {
-        return MIXERR_INVALCONTROL;
-    }
-    if (CurrentMixerFaults().CallFails(MixerCall::SetControlDetails, control->id)) {
-        return MMSYSERR_ERROR;
+    const SimControl* control = nullptr;
+    if (MMRESULT rc = FindForDetails(m_layout, details, MixerCall::SetControlDetails, &line, &control)) {
+        return rc;
     }
     const DWORD mode = query & MIXER_SETCONTROLDETAILSF_QUERYMASK;
     if (mode == MIXER_SETCONTROLDETAILSF_CUSTOM) {
@@ -344,12 +351,7 @@ MMRESULT SimMixer::SetControlDetails(const MIXERCONTROLDETAILS& details, DWORD q
     if (IsMeter(*control) || CurrentMixerFaults().ControlIsDisabled(control->id)) {
         return MMSYSERR_NOTSUPPORTED;
     }
-    const bool multiple = (control->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
-    if (details.cChannels != 1 && details.cChannels != line->channels) {
-        return MMSYSERR_INVALPARAM;
-    }
-    if (details.cMultipleItems != (multiple ? control->multipleItems : 0) ||
-        details.cbDetails != sizeof(MIXERCONTROLDETAILS_UNSIGNED)) {
+    if (details.cbDetails != sizeof(MIXERCONTROLDETAILS_UNSIGNED)) {
         return MMSYSERR_INVALPARAM;
     }
     const DWORD items = ValueItems(*control);
