@@ -311,7 +311,8 @@ TEST(SimMixerLayout, OnlyTheFourChannelBoostIsRenumbered) {
             EXPECT_EQ(a->storeName, b->storeName) << id;
         }
     }
-    const SimControl* boost = MakeLayout(Board::Quad, true).FindControl(16);
+    const SimLayout quad = MakeLayout(Board::Quad, true);
+    const SimControl* boost = quad.FindControl(16);
     ASSERT_NE(boost, nullptr);
     EXPECT_EQ(boost->type, MIXERCONTROL_CONTROLTYPE_ONOFF);
 }
