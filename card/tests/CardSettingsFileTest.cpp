@@ -240,6 +240,18 @@ TEST_F(CardTest, TheLastKeyMissingLeavesTheMixerBlockUnread) {
     ASSERT_TRUE(card->GetValuePair(volume, &left, &right));
     EXPECT_EQ(left, 7u);
     EXPECT_EQ(right, 8u);
+
+    // Plain LF line ends read the same.
+    std::string plain = "MicAECMode 0\nMidiUseDefaultSet 1\n" + block;
+    for (size_t at; (at = plain.find('\r')) != std::string::npos;)
+        plain.erase(at, 1);
+    ASSERT_TRUE(card->SetValuePair(volume, DWORD{500}, DWORD{600}));
+    TempFile lf(plain);
+    ASSERT_TRUE(card->LoadSettings(lf.file));
+    EXPECT_EQ(card->m_aecMode, 0u);
+    ASSERT_TRUE(card->GetValuePair(volume, &left, &right));
+    EXPECT_EQ(left, 7u);
+    EXPECT_EQ(right, 8u);
 }
 
 TEST_F(CardTest, DamagedFilesAreReadWithoutHarm) {

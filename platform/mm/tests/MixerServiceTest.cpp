@@ -41,15 +41,8 @@ protected:
     }
 
     std::vector<MIXERCONTROLA> Controls(HMIXER h, const MIXERLINEA& line) {
-        std::vector<MIXERCONTROLA> controls(line.cControls);
-        MIXERLINECONTROLSA lc{};
-        lc.cbStruct = sizeof lc;
-        lc.dwLineID = line.dwLineID;
-        lc.cControls = line.cControls;
-        lc.cbmxctrl = sizeof(MIXERCONTROLA);
-        lc.pamxctrl = controls.data();
-        EXPECT_EQ(mixerGetLineControlsA(Obj(h), &lc, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL),
-                  MMSYSERR_NOERROR);
+        std::vector<MIXERCONTROLA> controls;
+        EXPECT_EQ(GetAllControls(h, line, controls), MMSYSERR_NOERROR);
         return controls;
     }
 };
@@ -188,6 +181,13 @@ TEST_F(MixerServiceTest, StructureSizesAndPointersAreChecked) {
     EXPECT_EQ(mixerGetControlDetailsA(Obj(h), &d, MIXER_OBJECTF_HMIXER), MMSYSERR_INVALPARAM);
     d = ValueDetails(1, 1, 0, nullptr);
     EXPECT_EQ(mixerSetControlDetails(Obj(h), &d, MIXER_OBJECTF_HMIXER), MMSYSERR_INVALPARAM);
+
+    // Bits that name neither the object nor the query are refused.
+    d = ValueDetails(1, 1, 0, &value);
+    EXPECT_EQ(mixerGetControlDetailsA(Obj(h), &d, MIXER_OBJECTF_HMIXER | 0x100), MMSYSERR_INVALFLAG);
+    line.cbStruct = sizeof line;
+    EXPECT_EQ(mixerGetLineInfoA(Obj(h), &line, MIXER_OBJECTF_HMIXER | 0x00010000), MMSYSERR_INVALFLAG);
+    EXPECT_EQ(mixerGetLineInfoA(Obj(h), &line, MIXER_OBJECTF_HMIXER), MMSYSERR_NOERROR);
     mixerClose(h);
 }
 
