@@ -71,6 +71,9 @@ HKEY CRegistryKey::OpenOrCreate(const char* subPath) const {
 }
 
 BOOL CRegistryKey::QueryValue(const char* name, void* buffer, DWORD capacity, const char* subPath) {
+    // Without a buffer the query would only measure the value and still succeed.
+    if (!buffer)
+        return FALSE;
     KeyHandle key(Open(subPath));
     if (!key)
         return FALSE;
@@ -80,8 +83,10 @@ BOOL CRegistryKey::QueryValue(const char* name, void* buffer, DWORD capacity, co
 }
 
 BOOL CRegistryKey::QueryString(const char* name, char* buffer, DWORD capacity, const char* subPath) {
+    if (!buffer)
+        return FALSE;
     KeyHandle key(Open(subPath));
-    if (!key || !buffer)
+    if (!key)
         return FALSE;
     DWORD size = capacity;
     if (RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
@@ -98,6 +103,8 @@ BOOL CRegistryKey::QueryString(const char* name, char* buffer, DWORD capacity, c
 }
 
 BOOL CRegistryKey::QueryDword(const char* name, DWORD* value, const char* subPath) {
+    if (!value)
+        return FALSE;
     KeyHandle key(Open(subPath));
     if (!key)
         return FALSE;

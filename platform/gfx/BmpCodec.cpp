@@ -104,9 +104,13 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, CBitmap& out, std::st
     int paletteSize = 0;
     if (bpp <= 8) {
         const std::uint32_t maxColors = 1u << bpp;
+        const std::size_t entry = core ? 3 : 4;
         std::uint32_t n = colorsUsed == 0 ? maxColors : colorsUsed;
         if (n > maxColors) n = maxColors;
-        const std::size_t entry = core ? 3 : 4;
+        // Writers that leave the count out often still store a short palette; the pixel data
+        // offset tells how much of it is there.
+        if (colorsUsed == 0 && offBits > paletteOffset && (offBits - paletteOffset) / entry < n)
+            n = static_cast<std::uint32_t>((offBits - paletteOffset) / entry);
         if (paletteOffset + n * entry > size) return Fail(error, "palette truncated");
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint8_t* e = data + paletteOffset + i * entry;

@@ -85,6 +85,8 @@ bool CDC::BlitEach(int x, int y, int width, int height, const CDC* src, int xSrc
         const long long sxp = static_cast<long long>(sx0) + k;
         xmap[x - visible.left] = sxp >= 0 && sxp < sb.Width() ? static_cast<int>(sxp) : -1;
     }
+    const bool direct = sw == dw && !mirrorX && !monoToColour && !colourToMono &&
+                        std::all_of(xmap.begin(), xmap.end(), [](int v) { return v >= 0; });
     for (const RECT& c : ClipRects()) {
         RECT i;
         if (!IntersectRect(&i, &c, &visible)) continue;
@@ -95,6 +97,12 @@ bool CDC::BlitEach(int x, int y, int width, int height, const CDC* src, int xSrc
             if (syp < 0 || syp >= sb.Height()) continue;
             const Pixel* srow = sb.Row(static_cast<int>(syp));
             Pixel* drow = m_target->Row(yy);
+            if (direct) {
+                // Same size, same orientation, colour to colour: a straight run.
+                const Pixel* s = srow + (xmap[i.left - visible.left] - i.left);
+                for (int xx = i.left; xx < i.right; ++xx) op(drow[xx], s[xx]);
+                continue;
+            }
             for (int xx = i.left; xx < i.right; ++xx) {
                 const int sxp = xmap[xx - visible.left];
                 if (sxp < 0) continue;

@@ -319,6 +319,8 @@ RegParseResult ParseRegText(std::string_view text) {
         std::string_view line = text.substr(0, nl);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos)
+            return fail(static_cast<int>(lines.size() + 1), "a NUL character in the text");
         lines.push_back(line);
         if (nl == std::string_view::npos)
             break;
@@ -329,8 +331,6 @@ RegParseResult ParseRegText(std::string_view text) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int lineNo = static_cast<int>(i + 1);
         std::string_view line = TrimRight(TrimLeft(lines[i]));
-        if (line.find('\0') != std::string_view::npos)
-            return fail(lineNo, "a NUL character in the text");
         if (!sawHeader) {
             if (line.empty())
                 continue;
@@ -366,14 +366,7 @@ RegParseResult ParseRegText(std::string_view text) {
         if (sections.back().remove)
             return fail(lineNo, "a value under a key that is being deleted");
 
-        // Hex data may continue over following lines that the previous one ends with '\'.
-        std::string joined(line);
-        while (!joined.empty() && joined.back() == '\\' && joined.find("=hex") != std::string::npos &&
-               i + 1 < lines.size()) {
-            joined.pop_back();
-            joined.append(TrimRight(TrimLeft(lines[++i])));
-        }
-        std::string_view rest = joined;
+        std::string_view rest = line;
         RegFileValue value;
         std::string error;
         if (rest.front() == '@') {
@@ -386,7 +379,14 @@ RegParseResult ParseRegText(std::string_view text) {
             return fail(lineNo, "expected '=' after the value name");
         if (value.name.size() > 16383)
             return fail(lineNo, "a value name longer than 16383 characters");
-        if (!ParseData(rest.substr(1), &value, &error))
+        // Hex data may continue over the following lines while a line ends with a backslash.
+        std::string data(TrimLeft(rest.substr(1)));
+        bool isHex = data.size() >= 3 && EqualNoCase(std::string_view(data).substr(0, 3), "hex");
+        while (isHex && !data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
+            data.pop_back();
+            data.append(TrimRight(TrimLeft(lines[++i])));
+        }
+        if (!ParseData(data, &value, &error))
             return fail(lineNo, error);
         sections.back().values.push_back(std::move(value));
     }
@@ -416,9 +416,11 @@ std::string FormatRegText(const std::vector<RegFileSection>& sections) {
     return out;
 }
 
-LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text) {
+LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text, std::string* error) {
     auto& store = RegistryStore::Instance();
     std::vector<RegFileSection> sections;
+    std::string unwritable;
+    auto hasLineBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
     auto walkRoot = [&](HKEY r, const std::string& base, bool wholeRoot) -> LSTATUS {
         KeyId start = 0;
         LSTATUS status = store.OpenKey(RegistryStore::RootId(r), base, &start);
@@ -432,8 +434,14 @@ LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text) {
             RegFileSection s;
             s.root = r;
             s.path = base.empty() ? rel : rel.empty() ? base : base + "\\" + rel;
-            for (const auto& v : values)
+            if (hasLineBreak(s.path) && unwritable.empty())
+                unwritable = std::string("the key ") + RootName(r) + "\\" + s.path + " has a line break in its name";
+            for (const auto& v : values) {
+                if (hasLineBreak(v.name) && unwritable.empty())
+                    unwritable = std::string("a value of ") + RootName(r) + "\\" + s.path +
+                                 " has a line break in its name";
                 s.values.push_back(RegFileValue{v.name, false, v.type, v.data});
+            }
             sections.push_back(std::move(s));
         });
     };
@@ -447,6 +455,11 @@ LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text) {
             if (status != ERROR_SUCCESS)
                 return status;
         }
+    }
+    if (!unwritable.empty()) {
+        if (error)
+            *error = unwritable + ", which REGEDIT4 text cannot hold";
+        return ERROR_INVALID_DATA;
     }
     *text = FormatRegText(sections);
     return ERROR_SUCCESS;

@@ -66,7 +66,9 @@ HKEY ParseRootName(std::string_view name);
 bool ParseRootedPath(std::string_view text, HKEY* root, std::string* path);
 
 // Exports the key at root\path and everything below it; root nullptr exports all five roots.
-LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text);
+// A key or value name with a line break cannot be written in this format: the export then fails
+// with ERROR_INVALID_DATA and error names it.
+LSTATUS ExportRegistry(HKEY root, const std::string& path, std::string* text, std::string* error = nullptr);
 
 // Parses text and applies it in one transaction: all of it, or, on a malformed file or a failed
 // write, nothing. error receives the parse error or the reason the write failed.

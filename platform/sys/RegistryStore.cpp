@@ -147,11 +147,12 @@ bool RegistryStore::Usable() {
 bool RegistryStore::EnsureOpen() {
     long pid = static_cast<long>(getpid());
     if (pid_ != pid) {
-        // A connection inherited through fork belongs to the parent: closing it here could
-        // disturb the parent's locks, so it is left alone and this process opens its own.
-        static std::vector<std::unique_ptr<Db>> inherited;  // reachable, so not reported as leaked
+        // A connection inherited through fork belongs to the parent: closing it here, or at exit,
+        // could disturb the parent's locks and log, so it is kept (reachable, never closed) and
+        // this process opens its own.
+        static auto* inherited = new std::vector<std::unique_ptr<Db>>;
         if (db_)
-            inherited.push_back(std::move(db_));
+            inherited->push_back(std::move(db_));
         pid_ = pid;
         broken_ = false;
         reported_ = false;

@@ -103,6 +103,12 @@ TEST_F(RegistryKey, FailedReadsLeaveTheBuffer) {
     DWORD d = 99;
     EXPECT_FALSE(key.QueryDword("Long", &d));
     EXPECT_EQ(99u, d);
+    // Without somewhere to put the value a read is not a success.
+    ASSERT_TRUE(key.SetDword("Small", 1));
+    EXPECT_FALSE(key.QueryValue("Small", nullptr, 4));
+    EXPECT_FALSE(key.QueryDword("Small", nullptr));
+    EXPECT_FALSE(key.QueryString("Small", nullptr, 4));
+    EXPECT_FALSE(key.SetString("Text", nullptr));
 }
 
 TEST_F(RegistryKey, QueryStringAlwaysEndsTheText) {

@@ -246,10 +246,12 @@ int Export(const Args& args) {
     if (i < args.size())
         throw UsageError("export takes at most ROOT\\path and FILE");
     RequireStore();
-    std::string text;
-    LSTATUS status = qm::sys::ExportRegistry(key.root, key.path, &text);
+    std::string text, problem;
+    LSTATUS status = qm::sys::ExportRegistry(key.root, key.path, &text, &problem);
     if (status == ERROR_FILE_NOT_FOUND)
         throw UsageError("no key " + key.shown);
+    if (status == ERROR_INVALID_DATA)
+        throw UsageError("cannot export: " + problem);
     if (status != ERROR_SUCCESS)
         throw UsageError("cannot read the registry (error " + std::to_string(status) + ")");
     if (file.empty() || file == "-") {

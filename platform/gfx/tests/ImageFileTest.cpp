@@ -199,3 +199,47 @@ TEST(ImageFile, PngRoundTripAndDamage) {
     const std::uint8_t junk[] = "not an image at all";
     EXPECT_FALSE(back.LoadMemory(junk, sizeof junk, &error));
 }
+
+TEST(ImageFile, CoreAndV5HeadersAreRead) {
+    // A 2 x 1 picture with the old 12-byte header and a 3-byte palette: 8-bit indices 1, 0.
+    Bytes core(14 + 12 + 2 * 3 + 4, 0);
+    core[0] = 'B';
+    core[1] = 'M';
+    Put32(core, 10, 14 + 12 + 6);
+    Put32(core, 14, 12);
+    Put16(core, 18, 2);
+    Put16(core, 20, 1);
+    Put16(core, 22, 1);
+    Put16(core, 24, 8);
+    core[26 + 3] = 0x30;  // palette entry 1: blue 0x30, green 0x20, red 0x10
+    core[26 + 4] = 0x20;
+    core[26 + 5] = 0x10;
+    core[32] = 1;
+    core[33] = 0;
+    CBitmap bmp;
+    std::string error;
+    ASSERT_TRUE(bmp.LoadMemory(core.data(), core.size(), &error)) << error;
+    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(bmp.GetPixel(1, 0), RGB(0, 0, 0));
+
+    // A 1 x 1 top-down 32-bit picture with a 124-byte header whose masks put alpha in the low
+    // byte: the alpha survives.
+    Bytes v5(14 + 124 + 4, 0);
+    v5[0] = 'B';
+    v5[1] = 'M';
+    Put32(v5, 10, 14 + 124);
+    Put32(v5, 14, 124);
+    Put32(v5, 18, 1);
+    Put32(v5, 22, std::uint32_t(-1));
+    Put16(v5, 26, 1);
+    Put16(v5, 28, 32);
+    Put32(v5, 30, 3);
+    Put32(v5, 54, 0xFF000000u);  // red
+    Put32(v5, 58, 0x00FF0000u);  // green
+    Put32(v5, 62, 0x0000FF00u);  // blue
+    Put32(v5, 66, 0x000000FFu);  // alpha
+    Put32(v5, 138, 0x11223380u);
+    ASSERT_TRUE(bmp.LoadMemory(v5.data(), v5.size(), &error)) << error;
+    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0x11, 0x22, 0x33));
+    EXPECT_EQ(bmp.Bits()[0] >> 24, 0x80u);
+}

@@ -332,3 +332,29 @@ TEST(Raster, HugeShapesAreClippedNotWalked) {
     dc.FillSolidRect(INT32_MAX - 5, 0, 100, 100, kBlue);  // far outside after the offset
     EXPECT_EQ(b.GetPixel(3, 3), kRed);
 }
+
+TEST(Raster, PieAndChordFillTheSweptPart) {
+    struct Case {
+        bool pie;
+        POINT start, end;
+        POINT in, out1, out2;
+    };
+    const Case cases[] = {
+        {true, {40, 20}, {20, 0}, {30, 10}, {10, 10}, {30, 30}},   // top-right quarter
+        {true, {20, 0}, {40, 20}, {10, 30}, {30, 10}, {42, 42}},   // the other three quarters
+        {false, {40, 20}, {0, 20}, {20, 8}, {20, 32}, {2, 2}},     // upper half
+        {false, {0, 20}, {40, 20}, {20, 32}, {20, 8}, {38, 38}},   // lower half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pie << " " << c.start.x << "," << c.start.y);
+        CBitmap b(44, 44, kBack);
+        CDC dc(&b);
+        dc.SelectObject(CPen(PS_SOLID, 1, kRed));
+        dc.SelectObject(CBrush(kBlue));
+        if (c.pie) dc.Pie(0, 0, 40, 40, c.start.x, c.start.y, c.end.x, c.end.y);
+        else dc.Chord(0, 0, 40, 40, c.start.x, c.start.y, c.end.x, c.end.y);
+        EXPECT_EQ(b.GetPixel(c.in.x, c.in.y), kBlue);
+        EXPECT_EQ(b.GetPixel(c.out1.x, c.out1.y), kBack);
+        EXPECT_EQ(b.GetPixel(c.out2.x, c.out2.y), kBack);
+    }
+}

@@ -145,6 +145,9 @@ TEST_F(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
         {good + "\n\n\"c\"=hex:01,\\\n  zz\n", 6},
         {good + "[-HKCU\\Software\\QmRegFileTest\\Gone]\n\"x\"=\"y\"\n", 5},
         {good + std::string("\"nul\"=\"a\0b\"\n", 12), 4},
+        // A name does not continue onto the next line, even when the line ends like hex data.
+        {good + "\"x=hex:01,\\\n y\"=\"z\"\n", 4},
+        {good + "\"b\"=hex:01,\\\n" + std::string(" 02\0\n", 5), 5},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -152,6 +155,21 @@ TEST_F(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
         EXPECT_EQ(0u, error.rfind("line " + std::to_string(c.line) + ": ", 0)) << c.text << " -> " << error;
         EXPECT_FALSE(Exists("Written")) << c.text << ": applied part of a malformed file";
     }
+}
+
+TEST_F(RegFile, ExportRefusesNamesTheFormatCannotHold) {
+    for (const char* bad : {"Sub\\Line\nBreak", "Sub\\Carriage\rReturn"}) {
+        SetUp();
+        Set(bad, "v", REG_DWORD, {1, 0, 0, 0});
+        std::string text = "untouched", error;
+        EXPECT_EQ(ERROR_INVALID_DATA, ExportRegistry(HKEY_CURRENT_USER, kBase, &text, &error)) << bad;
+        EXPECT_EQ("untouched", text);
+        EXPECT_NE(std::string::npos, error.find("line break")) << error;
+    }
+    SetUp();
+    Set("", "value\nname", REG_DWORD, {1, 0, 0, 0});
+    std::string text, error;
+    EXPECT_EQ(ERROR_INVALID_DATA, ExportRegistry(HKEY_CURRENT_USER, kBase, &text, &error));
 }
 
 TEST_F(RegFile, RootPathsInEitherSpelling) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,8 +37,10 @@ std::string ReadFile(const std::string& path) {
 
 // Runs qmctl with the arguments, optionally with QM_SIM_FAULTS set.
 Result Qmctl(const std::vector<std::string>& args, const std::string& faults = "") {
-    const std::string out = std::string(::testing::TempDir()) + "qmctl_out.txt";
-    const std::string err = std::string(::testing::TempDir()) + "qmctl_err.txt";
+    // Per process: other builds of this test may be running at the same time.
+    const std::string base = std::string(::testing::TempDir()) + "qmctl_mixer_" + std::to_string(getpid());
+    const std::string out = base + ".out";
+    const std::string err = base + ".err";
     std::string command = faults.empty() ? "" : "QM_SIM_FAULTS=" + Quote(faults) + " ";
     command += Quote(QMCTL_PATH);
     for (const auto& a : args)
@@ -48,6 +51,8 @@ Result Qmctl(const std::vector<std::string>& args, const std::string& faults = "
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = ReadFile(out);
     r.err = ReadFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return r;
 }
 
