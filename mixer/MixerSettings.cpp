@@ -1,13 +1,13 @@
 // The mixer block of settings files. Reading and writing it belongs with the rest of the
-// settings-file format; until that is in, a mixer has no block to offer and reports failure,
-// so a caller never takes an empty file for a saved one.
+// settings-file format, in settings/MixerSettingsFile.
 
 #include "mixer/Mixer.h"
+#include "settings/MixerSettingsFile.h"
 
-BOOL CMixer::LoadSettings(std::FILE*) {
-    return FALSE;
+BOOL CMixer::LoadSettings(std::FILE* file) {
+    return LoadMixerBlock(*this, file);
 }
 
-BOOL CMixer::SaveSettings(std::FILE*) {
-    return FALSE;
+BOOL CMixer::SaveSettings(std::FILE* file) {
+    return SaveMixerBlock(*this, file);
 }

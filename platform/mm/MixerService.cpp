@@ -332,61 +332,55 @@ MMRESULT mixerGetID(HMIXEROBJ hmxobj, UINT* puMxId, DWORD fdwId) {
     return s.DeviceIdOf(driver, puMxId) ? MMSYSERR_NOERROR : MMSYSERR_NODRIVER;
 }
 
-MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, MIXERLINEA* pmxl, DWORD fdwInfo) {
+namespace {
+
+// The common path of the line, control and value calls: check the caller's structure, find the
+// device behind the handle or id, and let its driver answer.
+template <typename Call>
+MMRESULT OnDevice(HMIXEROBJ hmxobj, DWORD flags, bool structureOk, Call call) {
     auto& s = TheService();
     std::lock_guard lock(s.mutex);
-    if (pmxl == nullptr || pmxl->cbStruct < sizeof(MIXERLINEA)) {
+    if (!structureOk) {
         return MMSYSERR_INVALPARAM;
     }
     size_t driver = 0;
-    MMRESULT rc = s.Resolve(hmxobj, fdwInfo, &driver);
+    MMRESULT rc = s.Resolve(hmxobj, flags, &driver);
     if (rc != MMSYSERR_NOERROR) {
         return rc;
     }
-    return s.Driver(driver)->GetLineInfo(*pmxl, fdwInfo & MIXER_GETLINEINFOF_QUERYMASK);
+    return call(*s.Driver(driver));
+}
+
+bool DetailsOk(const MIXERCONTROLDETAILS* pmxcd) {
+    return pmxcd != nullptr && pmxcd->cbStruct >= sizeof(MIXERCONTROLDETAILS) && pmxcd->paDetails != nullptr &&
+           pmxcd->cbDetails != 0 && pmxcd->cChannels != 0;
+}
+
+}  // namespace
+
+MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, MIXERLINEA* pmxl, DWORD fdwInfo) {
+    const bool ok = pmxl != nullptr && pmxl->cbStruct >= sizeof(MIXERLINEA);
+    return OnDevice(hmxobj, fdwInfo, ok, [&](qm::mm::MixerDriver& d) {
+        return d.GetLineInfo(*pmxl, fdwInfo & MIXER_GETLINEINFOF_QUERYMASK);
+    });
 }
 
 MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, MIXERLINECONTROLSA* pmxlc, DWORD fdwControls) {
-    auto& s = TheService();
-    std::lock_guard lock(s.mutex);
-    if (pmxlc == nullptr || pmxlc->cbStruct < sizeof(MIXERLINECONTROLSA) || pmxlc->pamxctrl == nullptr ||
-        pmxlc->cbmxctrl != sizeof(MIXERCONTROLA) || pmxlc->cControls == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    size_t driver = 0;
-    MMRESULT rc = s.Resolve(hmxobj, fdwControls, &driver);
-    if (rc != MMSYSERR_NOERROR) {
-        return rc;
-    }
-    return s.Driver(driver)->GetLineControls(*pmxlc, fdwControls & MIXER_GETLINECONTROLSF_QUERYMASK);
+    const bool ok = pmxlc != nullptr && pmxlc->cbStruct >= sizeof(MIXERLINECONTROLSA) && pmxlc->pamxctrl != nullptr &&
+                    pmxlc->cbmxctrl == sizeof(MIXERCONTROLA) && pmxlc->cControls != 0;
+    return OnDevice(hmxobj, fdwControls, ok, [&](qm::mm::MixerDriver& d) {
+        return d.GetLineControls(*pmxlc, fdwControls & MIXER_GETLINECONTROLSF_QUERYMASK);
+    });
 }
 
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails) {
-    auto& s = TheService();
-    std::lock_guard lock(s.mutex);
-    if (pmxcd == nullptr || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || pmxcd->paDetails == nullptr ||
-        pmxcd->cbDetails == 0 || pmxcd->cChannels == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    size_t driver = 0;
-    MMRESULT rc = s.Resolve(hmxobj, fdwDetails, &driver);
-    if (rc != MMSYSERR_NOERROR) {
-        return rc;
-    }
-    return s.Driver(driver)->GetControlDetails(*pmxcd, fdwDetails & MIXER_GETCONTROLDETAILSF_QUERYMASK);
+    return OnDevice(hmxobj, fdwDetails, DetailsOk(pmxcd), [&](qm::mm::MixerDriver& d) {
+        return d.GetControlDetails(*pmxcd, fdwDetails & MIXER_GETCONTROLDETAILSF_QUERYMASK);
+    });
 }
 
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, MIXERCONTROLDETAILS* pmxcd, DWORD fdwDetails) {
-    auto& s = TheService();
-    std::lock_guard lock(s.mutex);
-    if (pmxcd == nullptr || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || pmxcd->paDetails == nullptr ||
-        pmxcd->cbDetails == 0 || pmxcd->cChannels == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    size_t driver = 0;
-    MMRESULT rc = s.Resolve(hmxobj, fdwDetails, &driver);
-    if (rc != MMSYSERR_NOERROR) {
-        return rc;
-    }
-    return s.Driver(driver)->SetControlDetails(*pmxcd, fdwDetails & MIXER_SETCONTROLDETAILSF_QUERYMASK);
+    return OnDevice(hmxobj, fdwDetails, DetailsOk(pmxcd), [&](qm::mm::MixerDriver& d) {
+        return d.SetControlDetails(*pmxcd, fdwDetails & MIXER_SETCONTROLDETAILSF_QUERYMASK);
+    });
 }

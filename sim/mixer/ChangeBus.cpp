@@ -82,15 +82,25 @@ bool ChangeBus::EnsureDirectory() {
         std::fprintf(stderr, "mixer: cannot create %s: %s\n", m_directory.c_str(), std::strerror(errno));
         return false;
     }
-    // In a shared /tmp someone else could have made it first, to listen in or to block us.
+    return IsPrivate();
+}
+
+bool ChangeBus::IsPrivate() {
+    // In a shared /tmp someone else could have made it first, to listen in, to block us, or to
+    // plant links where the sender leaves its loss marks.
     struct stat st {};
-    if (lstat(m_directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
+    if (lstat(m_directory.c_str(), &st) != 0) {
+        return false;  // nobody has listened yet
+    }
+    if (S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0) {
+        return true;
+    }
+    if (!m_warned) {
+        m_warned = true;
         std::fprintf(stderr, "mixer: %s is not a private directory of this user; no change messages\n",
                      m_directory.c_str());
-        return false;
     }
-    return true;
+    return false;
 }
 
 int ChangeBus::Listen() {
@@ -141,9 +151,12 @@ void ChangeBus::Publish(DWORD controlId) {
             return;
         }
     }
+    if (!IsPrivate()) {
+        return;  // nobody has ever listened, or the directory is not ours to trust
+    }
     DIR* dir = opendir(m_directory.c_str());
     if (dir == nullptr) {
-        return;  // nobody has ever listened
+        return;
     }
     unsigned char message[8];
     PutLe32(message, kChangeTag);
@@ -173,7 +186,7 @@ void ChangeBus::Publish(DWORD controlId) {
             // The watcher is busy and its queue is full. Mark the loss, then try once more: if
             // that fails too, the queue is still full, so the watcher has yet to drain it and
             // will find the mark afterwards; if it succeeds, the message wakes it.
-            int mark = open((path + ".lost").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            int mark = open((path + ".lost").c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (mark >= 0) {
                 close(mark);
             }

@@ -43,11 +43,14 @@ public:
 
 private:
     bool EnsureDirectory();
+    // Whether the directory exists, is ours and nobody else may enter it (reported once when not).
+    bool IsPrivate();
 
     std::string m_directory;
     std::string m_socketPath;
     int m_listenFd = -1;
     int m_sendFd = -1;
+    bool m_warned = false;
 };
 
 // A change message as it travels: 8 bytes, a tag then the control id, little-endian.

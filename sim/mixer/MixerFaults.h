@@ -8,7 +8,8 @@
 //   na:NAME              every line whose short or full name is NAME (any case) does
 //   mmfail:FUNCTION      the service call FUNCTION fails with MMSYSERR_ERROR
 //   mmfail:FUNCTION@ID   ... only for this control id (details calls) or line id (line calls)
-//   disabled:ID          the control with this id reports MIXERCONTROL_CONTROLF_DISABLED
+//   disabled:ID          the control with this id reports MIXERCONTROL_CONTROLF_DISABLED and
+//                        refuses new values
 //
 // FUNCTION is mixerGetNumDevs, mixerGetDevCaps, mixerOpen, mixerClose, mixerGetLineInfo,
 // mixerGetLineControls, mixerGetControlDetails or mixerSetControlDetails (an "A" suffix and any

@@ -44,6 +44,25 @@ const SimControl* FirstOfType(const SimLine& line, DWORD type) {
     return nullptr;
 }
 
+// What both details calls check first: a known control, no injected failure of the call, and
+// a buffer shaped for the control (one channel or the line's count; its items when it has several).
+MMRESULT FindForDetails(const SimLayout& layout, const MIXERCONTROLDETAILS& details, MixerCall call,
+                        const SimLine** line, const SimControl** control) {
+    *control = layout.FindControl(details.dwControlID, line);
+    if (*control == nullptr) {
+        return MIXERR_INVALCONTROL;
+    }
+    if (CurrentMixerFaults().CallFails(call, (*control)->id)) {
+        return MMSYSERR_ERROR;
+    }
+    const bool multiple = ((*control)->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
+    if ((details.cChannels != 1 && details.cChannels != (*line)->channels) ||
+        details.cMultipleItems != (multiple ? (*control)->multipleItems : 0)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 
 SimMixer::SimMixer(Board board, std::unique_ptr<ControlStore> store, bool swapBoostIds)
@@ -150,9 +169,8 @@ MMRESULT SimMixer::GetLineInfo(MIXERLINEA& line, DWORD query) {
 }
 
 void SimMixer::FillControl(const SimControl& src, MIXERCONTROLA& control) const {
-    const DWORD cbStruct = control.cbStruct;
     control = MIXERCONTROLA{};
-    control.cbStruct = cbStruct;
+    control.cbStruct = sizeof control;  // callers rarely fill it in the array they hand over
     control.dwControlID = src.id;
     control.dwControlType = src.type;
     control.fdwControl = src.flags;
@@ -213,12 +231,21 @@ std::vector<LONG> SimMixer::ReadValues(const SimLine& line, const SimControl& co
     std::vector<LONG> values = DefaultValues(line, control);
     std::vector<LONG> stored;
     // A stored value of the wrong shape or out of bounds (an older layout, a hand edit) is
-    // ignored in favour of the default rather than handed to callers.
-    if (m_store->Read(control.storeName, stored) && stored.size() == values.size() &&
-        std::all_of(stored.begin(), stored.end(), [&](LONG v) { return InBounds(control, v); })) {
-        values = std::move(stored);
+    // ignored in favour of the default rather than handed to callers; so is a multiplexer that
+    // would select no source or several, which it never accepts from a caller.
+    if (!m_store->Read(control.storeName, stored) || stored.size() != values.size() ||
+        !std::all_of(stored.begin(), stored.end(), [&](LONG v) { return InBounds(control, v); })) {
+        return values;
     }
-    return values;
+    if (control.type == MIXERCONTROL_CONTROLTYPE_MUX) {
+        const DWORD items = ValueItems(control);
+        for (size_t first = 0; first < stored.size(); first += items) {
+            if (std::count(stored.begin() + first, stored.begin() + first + items, 1) != 1) {
+                return values;
+            }
+        }
+    }
+    return stored;
 }
 
 LONG SimMixer::MeterLevel(const SimLine& line, DWORD channel) {
@@ -254,24 +281,15 @@ LONG SimMixer::MeterLevel(const SimLine& line, DWORD channel) {
 
 MMRESULT SimMixer::GetControlDetails(MIXERCONTROLDETAILS& details, DWORD query) {
     const SimLine* line = nullptr;
-    const SimControl* control = m_layout.FindControl(details.dwControlID, &line);
-    if (control == nullptr) {
-        return MIXERR_INVALCONTROL;
-    }
-    if (CurrentMixerFaults().CallFails(MixerCall::GetControlDetails, control->id)) {
-        return MMSYSERR_ERROR;
+    const SimControl* control = nullptr;
+    if (MMRESULT rc = FindForDetails(m_layout, details, MixerCall::GetControlDetails, &line, &control)) {
+        return rc;
     }
     const DWORD mode = query & MIXER_GETCONTROLDETAILSF_QUERYMASK;
     if (mode != MIXER_GETCONTROLDETAILSF_VALUE && mode != MIXER_GETCONTROLDETAILSF_LISTTEXT) {
         return MMSYSERR_INVALFLAG;
     }
     const bool multiple = (control->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
-    if (details.cChannels != 1 && details.cChannels != line->channels) {
-        return MMSYSERR_INVALPARAM;
-    }
-    if (details.cMultipleItems != (multiple ? control->multipleItems : 0)) {
-        return MMSYSERR_INVALPARAM;
-    }
     const DWORD items = ValueItems(*control);
     const DWORD heldChannels = ValueChannels(*line, *control);
 
@@ -318,12 +336,9 @@ MMRESULT SimMixer::GetControlDetails(MIXERCONTROLDETAILS& details, DWORD query) 
 
 MMRESULT SimMixer::SetControlDetails(const MIXERCONTROLDETAILS& details, DWORD query) {
     const SimLine* line = nullptr;
-    const SimControl* control = m_layout.FindControl(details.dwControlID, &line);
-    if (control == nullptr) {
-        return MIXERR_INVALCONTROL;
-    }
-    if (CurrentMixerFaults().CallFails(MixerCall::SetControlDetails, control->id)) {
-        return MMSYSERR_ERROR;
+    const SimControl* control = nullptr;
+    if (MMRESULT rc = FindForDetails(m_layout, details, MixerCall::SetControlDetails, &line, &control)) {
+        return rc;
     }
     const DWORD mode = query & MIXER_SETCONTROLDETAILSF_QUERYMASK;
     if (mode == MIXER_SETCONTROLDETAILSF_CUSTOM) {
@@ -332,15 +347,11 @@ MMRESULT SimMixer::SetControlDetails(const MIXERCONTROLDETAILS& details, DWORD q
     if (mode != MIXER_SETCONTROLDETAILSF_VALUE) {
         return MMSYSERR_INVALFLAG;
     }
-    if (IsMeter(*control)) {
+    // A disabled control may be read but takes no settings, as the flag promises.
+    if (IsMeter(*control) || CurrentMixerFaults().ControlIsDisabled(control->id)) {
         return MMSYSERR_NOTSUPPORTED;
     }
-    const bool multiple = (control->flags & MIXERCONTROL_CONTROLF_MULTIPLE) != 0;
-    if (details.cChannels != 1 && details.cChannels != line->channels) {
-        return MMSYSERR_INVALPARAM;
-    }
-    if (details.cMultipleItems != (multiple ? control->multipleItems : 0) ||
-        details.cbDetails != sizeof(MIXERCONTROLDETAILS_UNSIGNED)) {
+    if (details.cbDetails != sizeof(MIXERCONTROLDETAILS_UNSIGNED)) {
         return MMSYSERR_INVALPARAM;
     }
     const DWORD items = ValueItems(*control);

@@ -7,6 +7,7 @@
 // the hardware cannot hold them. Boolean values are stored as 0 or 1 (any non-zero is on). A
 // multiplexer must select exactly one item: none selected is refused, several select the first.
 // Meters are read-only (MMSYSERR_NOTSUPPORTED on set); they follow the line's volume and mute.
+// A control made DISABLED by a mixer fault is read-only the same way.
 // Every accepted write is announced, also one that leaves the value as it was: the writer's own
 // controls re-read the value only when the change message comes back.
 

@@ -257,7 +257,9 @@ SimLayout MakeLayout(Board board, bool swapBoostIds) {
     }
     layout.destinations.push_back(std::move(record));
 
-    if (swapBoostIds) {
+    // Only the four-channel layout has its boost switch at 14; renumbering the six-channel one
+    // would swap two mutes between systems, and with them the settings files saved there.
+    if (swapBoostIds && !six) {
         for (SimDestination& d : layout.destinations) {
             auto swap = [](SimLine& l) {
                 for (SimControl& c : l.controls) {

@@ -7,6 +7,9 @@ extern const Verb kListVerb;
 extern const Verb kGetVerb;
 extern const Verb kSetVerb;
 extern const Verb kRegVerb;
+extern const Verb kSaveVerb;
+extern const Verb kLoadVerb;
+extern const Verb kCardVerb;
 extern const Verb kTestToneVerb;
 
 // One line per verb, in the order "qmctl --help" lists them.
@@ -16,6 +19,9 @@ const std::vector<Verb>& AllVerbs() {
         kGetVerb,
         kSetVerb,
         kRegVerb,
+        kSaveVerb,
+        kLoadVerb,
+        kCardVerb,
         kTestToneVerb,
     };
     return verbs;

@@ -100,6 +100,11 @@ public:
     int clicks = 0;
 };
 
+// The peer connection may ask about the window before the backend's connection has flushed its
+// creation to the server; such a BadWindow is a "not yet", which PumpUntil retries, not a reason
+// for Xlib's default handler to end the test program.
+int IgnorePeerErrors(Display*, XErrorEvent*) { return 0; }
+
 bool PumpUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
@@ -122,6 +127,7 @@ TEST(X11Smoke, MapsAWindowAndDeliversAClickAndTheCloseBox) {
     SetBackend(&backend);
     Display* peer = XOpenDisplay(server.Display().c_str());
     ASSERT_NE(peer, nullptr);
+    auto previousHandler = XSetErrorHandler(IgnorePeerErrors);
 
     ClickHost host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "Smoke", WS_POPUP | WS_CAPTION | WS_SYSMENU, RECT{50, 60, 350, 260}, nullptr, 0));
@@ -177,6 +183,7 @@ TEST(X11Smoke, MapsAWindowAndDeliversAClickAndTheCloseBox) {
     EXPECT_TRUE(EventLoop::Instance().QuitRequested());
 
     XCloseDisplay(peer);
+    XSetErrorHandler(previousHandler);
     SetBackend(nullptr);
     backend.Close();
     EventLoop::Instance().Reset();

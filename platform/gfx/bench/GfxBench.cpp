@@ -76,6 +76,18 @@ void BM_AlphaBlendStretched420x260(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlendStretched420x260)->Unit(benchmark::kMicrosecond);
 
+// What a cached control costs at each repaint: one copy of its picture.
+void BM_BitBltCopy420x260(benchmark::State& state) {
+    CBitmap src(kW, kH, RGB(200, 100, 50)), dst(kW, kH, RGB(10, 20, 30));
+    CDC sdc(&src), ddc(&dst);
+    for (auto _ : state) {
+        ddc.BitBlt(0, 0, kW, kH, &sdc, 0, 0, SRCCOPY);
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+BENCHMARK(BM_BitBltCopy420x260)->Unit(benchmark::kMicrosecond);
+
 void BM_Label10Chars(benchmark::State& state) {
     CBitmap b(120, 24, RGB(212, 208, 200));
     CDC dc(&b);

@@ -87,5 +87,7 @@ TEST(Stress, RandomCallsStayInsideTheSystemClip) {
     }
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
-            if (!PtInRect(&visible, POINT{x, y})) ASSERT_EQ(b.GetPixel(x, y), kSentinel) << x << "," << y;
+            if (!PtInRect(&visible, POINT{x, y})) {
+                ASSERT_EQ(b.GetPixel(x, y), kSentinel) << x << "," << y;
+            }
 }

@@ -238,3 +238,27 @@ TEST(Text, ExtTextOutOpaqueFillsTheWholeRectangleAndClips) {
     EXPECT_EQ(b.GetPixel(24, 5), RGB(0, 255, 0));
     EXPECT_EQ(InkBox(b, RGB(0, 0, 255)), (RECT{5, 5, 25, 25}));
 }
+
+TEST(Text, BoldFontsAreHeavierAndWider) {
+    CBitmap b(200, 20, kBack);
+    CDC dc(&b);
+    LOGFONT lf;
+    CFont::DefaultGui().GetLogFont(&lf);
+    lf.lfWeight = FW_BOLD;
+    CFont bold;
+    ASSERT_TRUE(bold.CreateFontIndirect(&lf));
+    EXPECT_NE(bold.Face(), CFont::DefaultGui().Face());
+    EXPECT_EQ(bold.Face()->Metrics().tmWeight, FW_BOLD);
+    const int regular = dc.GetTextExtent("Equalizer").cx;
+    auto inkCount = [&](const CFont& font) {
+        b.Fill(kBack);
+        dc.SelectObject(font);
+        dc.TextOut(0, 0, "Equalizer");
+        int n = 0;
+        for (int y = 0; y < 20; ++y) n += 200 - CountRow(b, y, kBack);
+        return n;
+    };
+    const int lightInk = inkCount(CFont::DefaultGui()), heavyInk = inkCount(bold);
+    EXPECT_GT(dc.GetTextExtent("Equalizer").cx, regular);
+    EXPECT_GT(heavyInk, lightInk);
+}

@@ -53,14 +53,8 @@ void BM_OpenAndWalkAllControls(benchmark::State& state) {
                     mixerGetLineInfoA(reinterpret_cast<HMIXEROBJ>(h), &line,
                                       MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_SOURCE);
                 }
-                std::vector<MIXERCONTROLA> controls(line.cControls);
-                MIXERLINECONTROLSA lc{};
-                lc.cbStruct = sizeof lc;
-                lc.dwLineID = line.dwLineID;
-                lc.cControls = line.cControls;
-                lc.cbmxctrl = sizeof(MIXERCONTROLA);
-                lc.pamxctrl = controls.data();
-                mixerGetLineControlsA(reinterpret_cast<HMIXEROBJ>(h), &lc, MIXER_OBJECTF_HMIXER);
+                std::vector<MIXERCONTROLA> controls;
+                GetAllControls(h, line, controls);
                 for (const MIXERCONTROLA& c : controls) {
                     DWORD ch = (c.fdwControl & MIXERCONTROL_CONTROLF_UNIFORM) ? 1 : line.cChannels;
                     DWORD items = (c.fdwControl & MIXERCONTROL_CONTROLF_MULTIPLE) ? c.cMultipleItems : 0;

@@ -41,15 +41,8 @@ protected:
     }
 
     std::vector<MIXERCONTROLA> Controls(HMIXER h, const MIXERLINEA& line) {
-        std::vector<MIXERCONTROLA> controls(line.cControls);
-        MIXERLINECONTROLSA lc{};
-        lc.cbStruct = sizeof lc;
-        lc.dwLineID = line.dwLineID;
-        lc.cControls = line.cControls;
-        lc.cbmxctrl = sizeof(MIXERCONTROLA);
-        lc.pamxctrl = controls.data();
-        EXPECT_EQ(mixerGetLineControlsA(Obj(h), &lc, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL),
-                  MMSYSERR_NOERROR);
+        std::vector<MIXERCONTROLA> controls;
+        EXPECT_EQ(GetAllControls(h, line, controls), MMSYSERR_NOERROR);
         return controls;
     }
 };

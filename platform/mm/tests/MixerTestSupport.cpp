@@ -32,6 +32,18 @@ MMRESULT GetValues(HMIXER h, DWORD id, std::vector<LONG>& values, DWORD channels
                                    MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
 }
 
+MMRESULT GetAllControls(HMIXER h, const MIXERLINEA& line, std::vector<MIXERCONTROLA>& controls) {
+    controls.assign(line.cControls, MIXERCONTROLA{});
+    MIXERLINECONTROLSA lc{};
+    lc.cbStruct = sizeof lc;
+    lc.dwLineID = line.dwLineID;
+    lc.cControls = line.cControls;
+    lc.cbmxctrl = sizeof(MIXERCONTROLA);
+    lc.pamxctrl = controls.data();
+    return mixerGetLineControlsA(reinterpret_cast<HMIXEROBJ>(h), &lc,
+                                 MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ALL);
+}
+
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     const std::int64_t deadline = MonotonicNs() + static_cast<std::int64_t>(timeoutMs) * 1000000;
     auto& loop = qm::ui::EventLoop::Instance();

@@ -44,6 +44,8 @@ inline MIXERCONTROLDETAILS ValueDetails(DWORD id, DWORD channels, DWORD items, L
 
 MMRESULT SetValues(HMIXER h, DWORD id, std::vector<LONG> values, DWORD channels, DWORD items = 0);
 MMRESULT GetValues(HMIXER h, DWORD id, std::vector<LONG>& values, DWORD channels, DWORD items = 0);
+// Every control of a line in one call, as the mixer layer asks for them.
+MMRESULT GetAllControls(HMIXER h, const MIXERLINEA& line, std::vector<MIXERCONTROLA>& controls);
 
 // Pumps the event loop until pred holds or timeoutMs passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs);

@@ -104,6 +104,15 @@ TEST_F(ChangeBusTest, ADirectoryOthersCanWriteIsNotUsed) {
     EXPECT_LT(a.Listen(), 0);
     ASSERT_EQ(chmod(m_dir.c_str(), 0700), 0);
     EXPECT_GE(a.Listen(), 0);
+
+    // Nor does a sender tell the sockets of such a directory what changed.
+    ChangeBus sender(m_dir);
+    ASSERT_EQ(chmod(m_dir.c_str(), 0777), 0);
+    sender.Publish(5);
+    ASSERT_EQ(chmod(m_dir.c_str(), 0700), 0);
+    std::vector<DWORD> got;
+    a.Drain(got);
+    EXPECT_TRUE(got.empty());
 }
 
 TEST(ChangeBusDirectory, DependsOnTheStoreAndFitsASocketPath) {

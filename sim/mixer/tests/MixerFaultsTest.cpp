@@ -78,6 +78,9 @@ TEST(MixerFaults, DeviceReportsNaLinesAndFailsChosenCalls) {
     ASSERT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ONEBYID), MMSYSERR_NOERROR);
     EXPECT_EQ(mute.fdwControl, MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_DISABLED);
     EXPECT_EQ(Controls(*m, Line(*m, 0, -1))[0].fdwControl & MIXERCONTROL_CONTROLF_DISABLED, 0u);
+    EXPECT_EQ(Set(*m, 2, {1}, 1), MMSYSERR_NOTSUPPORTED);
+    ASSERT_EQ(Get(*m, 2, 1, v), MMSYSERR_NOERROR);
+    EXPECT_EQ(v, (std::vector<LONG>{0})) << "a disabled control is readable and keeps its value";
 
     ASSERT_TRUE(SetMixerFaults("mmfail:mixerGetNumDevs,mmfail:mixerOpen"));
     EXPECT_FALSE(m->Present());

@@ -155,6 +155,35 @@ TEST(SimMixerLayout, SourcesPageFindsVolumeAndMuteAtItsFixedPositions) {
     EXPECT_NE(OfType(dc, MIXERCONTROL_CONTROLTYPE_MUTE), nullptr);
 }
 
+TEST(SimMixerLayout, HotkeyPositionsReachASteppedVolumeAndAMute) {
+    struct Position {
+        int source;
+        int volume;
+        int mute;
+    };
+    const Position six[] = {{-1, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 1}, {0, 0, 1},
+                            {10, 0, 1}, {9, 0, 1},  {6, 0, 1}, {8, 0, 1}, {7, 2, 3}, {11, 0, 1}};
+    const Position four[] = {{-1, 0, 1}, {1, 0, 1}, {2, 0, 1}, {0, 0, 1}, {3, 0, 1},
+                             {5, 0, 1},  {6, 0, 1}, {7, 0, 1}, {4, 2, 3}, {8, 0, 1}};
+    struct Case {
+        Board board;
+        const Position* positions;
+        size_t count;
+    } cases[] = {{Board::SixChannel, six, std::size(six)}, {Board::Stereo, four, std::size(four)}};
+    for (const Case& c : cases) {
+        auto m = MakeMixer(c.board);
+        for (size_t k = 0; k < c.count; ++k) {
+            const Position& p = c.positions[k];
+            std::vector<MIXERCONTROLA> controls = Controls(*m, Line(*m, 0, p.source));
+            ASSERT_GT(controls.size(), static_cast<size_t>(p.mute)) << "position " << k;
+            const MIXERCONTROLA& volume = controls[p.volume];
+            EXPECT_EQ(volume.dwControlType, MIXERCONTROL_CONTROLTYPE_VOLUME) << "position " << k;
+            EXPECT_GT(volume.Metrics.cSteps, 0u) << "the step is the range divided by cSteps";
+            EXPECT_EQ(controls[p.mute].dwControlType, MIXERCONTROL_CONTROLTYPE_MUTE) << "position " << k;
+        }
+    }
+}
+
 TEST(SimMixerLayout, RecordingMultiplexerListsTheRecordingSourcesByName) {
     for (Board board : {Board::SixChannel, Board::Quad}) {
         auto m = MakeMixer(board);
@@ -251,6 +280,7 @@ TEST(SimMixerLayout, ControlLookupsByIdAndType) {
     ASSERT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ONEBYID), MMSYSERR_NOERROR);
     EXPECT_EQ(lc.dwLineID, 0xFFFF0000u);
     EXPECT_EQ(control.dwControlType, MIXERCONTROL_CONTROLTYPE_VOLUME);
+    EXPECT_EQ(control.cbStruct, sizeof control);  // filled in, though the caller left it 0
     EXPECT_EQ(control.Bounds.dwMinimum, 0u);
     EXPECT_EQ(control.Bounds.dwMaximum, 65535u);
     EXPECT_GT(control.Metrics.cSteps, 1u);
@@ -268,6 +298,23 @@ TEST(SimMixerLayout, ControlLookupsByIdAndType) {
     lc.dwLineID = 0xFFFF0000u;
     lc.cControls = 1;  // the master line has three controls
     EXPECT_EQ(m->GetLineControls(lc, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_INVALPARAM);
+}
+
+TEST(SimMixerLayout, OnlyTheFourChannelBoostIsRenumbered) {
+    SimLayout plain = MakeLayout(Board::SixChannel, false);
+    SimLayout older = MakeLayout(Board::SixChannel, true);
+    for (DWORD id = 1; id < 64; ++id) {
+        const SimControl* a = plain.FindControl(id);
+        const SimControl* b = older.FindControl(id);
+        ASSERT_EQ(a == nullptr, b == nullptr) << id;
+        if (a != nullptr) {
+            EXPECT_EQ(a->storeName, b->storeName) << id;
+        }
+    }
+    const SimLayout quad = MakeLayout(Board::Quad, true);
+    const SimControl* boost = quad.FindControl(16);
+    ASSERT_NE(boost, nullptr);
+    EXPECT_EQ(boost->type, MIXERCONTROL_CONTROLTYPE_ONOFF);
 }
 
 TEST(SimMixerLayout, OlderSystemsNumberTheBoostSixteen) {

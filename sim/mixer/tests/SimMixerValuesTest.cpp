@@ -137,16 +137,28 @@ TEST(SimMixerValues, StoredValuesOfTheWrongShapeFallBackToDefaults) {
     auto store = std::make_unique<MemoryControlStore>();
     MemoryControlStore* raw = store.get();
     SimMixer m(Board::SixChannel, std::move(store));
-    const SimLine* line = nullptr;
-    const SimControl* master = m.Layout().FindControl(1, &line);
-    ASSERT_NE(master, nullptr);
-    std::vector<LONG> v;
-    raw->Write(master->storeName, {1, 2, 3});  // three channels on a stereo line
-    ASSERT_EQ(Get(m, 1, 2, v), MMSYSERR_NOERROR);
-    EXPECT_EQ(v, DefaultValues(*line, *master));
-    raw->Write(master->storeName, {1, 70000});  // out of bounds
-    ASSERT_EQ(Get(m, 1, 2, v), MMSYSERR_NOERROR);
-    EXPECT_EQ(v, DefaultValues(*line, *master));
+    const DWORD master = IdOf(m, 0, -1, 0);
+    const DWORD mux = IdOf(m, 1, -1, 0);
+    struct Case {
+        DWORD id;
+        std::vector<LONG> stored;
+        const char* why;
+    } cases[] = {
+        {master, {1, 2, 3}, "three channels on a stereo line"},
+        {master, {1, 70000}, "out of bounds"},
+        {mux, {0, 0, 0, 0, 0, 0}, "a multiplexer without a source"},
+        {mux, {0, 1, 0, 1, 0, 0}, "a multiplexer with two sources"},
+    };
+    for (const Case& c : cases) {
+        const SimLine* line = nullptr;
+        const SimControl* control = m.Layout().FindControl(c.id, &line);
+        ASSERT_NE(control, nullptr);
+        raw->Write(control->storeName, c.stored);
+        std::vector<LONG> v;
+        ASSERT_EQ(Get(m, c.id, 1, v, control->multipleItems), MMSYSERR_NOERROR) << c.why;
+        const std::vector<LONG> defaults = DefaultValues(*line, *control);
+        EXPECT_EQ(v, std::vector<LONG>(defaults.begin(), defaults.begin() + static_cast<long>(v.size()))) << c.why;
+    }
 }
 
 TEST(SimMixerValues, AWatcherThatMissedChangesHearsOfEveryControl) {
