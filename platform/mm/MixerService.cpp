@@ -340,6 +340,10 @@ template <typename Call>
 MMRESULT OnDevice(HMIXEROBJ hmxobj, DWORD flags, bool structureOk, Call call) {
     auto& s = TheService();
     std::lock_guard lock(s.mutex);
+    // The flags name the object and the query; any other bit is a caller's mistake.
+    if ((flags & ~(MIXER_OBJECTF_HANDLE | kObjectTypeMask | MIXER_GETLINEINFOF_QUERYMASK)) != 0) {
+        return MMSYSERR_INVALFLAG;
+    }
     if (!structureOk) {
         return MMSYSERR_INVALPARAM;
     }

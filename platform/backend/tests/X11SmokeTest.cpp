@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ public:
         if (pipe(fds) != 0) return false;
         m_pid = fork();
         if (m_pid == 0) {
+            // The server goes with the test program however that ends, even by a fatal X error.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);

@@ -181,6 +181,13 @@ TEST_F(MixerServiceTest, StructureSizesAndPointersAreChecked) {
     EXPECT_EQ(mixerGetControlDetailsA(Obj(h), &d, MIXER_OBJECTF_HMIXER), MMSYSERR_INVALPARAM);
     d = ValueDetails(1, 1, 0, nullptr);
     EXPECT_EQ(mixerSetControlDetails(Obj(h), &d, MIXER_OBJECTF_HMIXER), MMSYSERR_INVALPARAM);
+
+    // Bits that name neither the object nor the query are refused.
+    d = ValueDetails(1, 1, 0, &value);
+    EXPECT_EQ(mixerGetControlDetailsA(Obj(h), &d, MIXER_OBJECTF_HMIXER | 0x100), MMSYSERR_INVALFLAG);
+    line.cbStruct = sizeof line;
+    EXPECT_EQ(mixerGetLineInfoA(Obj(h), &line, MIXER_OBJECTF_HMIXER | 0x00010000), MMSYSERR_INVALFLAG);
+    EXPECT_EQ(mixerGetLineInfoA(Obj(h), &line, MIXER_OBJECTF_HMIXER), MMSYSERR_NOERROR);
     mixerClose(h);
 }
 

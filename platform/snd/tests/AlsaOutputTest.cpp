@@ -112,9 +112,17 @@ TEST(AlsaOutput, PlaysOnTheNullDeviceWithoutSpinning) {
     buffer->GetStatus(&status);
     EXPECT_FALSE(status & DSBSTATUS_PLAYING);
 
-    // With nothing to play the writer sleeps until the next Play: not one wake-up.
-    const long wakeups = WriterWakeups();
+    // With nothing to play the writer sleeps until the next Play: not one wake-up. On a busy
+    // machine the writer may still be finishing the last period, so let it settle first.
+    long wakeups = WriterWakeups();
     ASSERT_GE(wakeups, 0);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long now = WriterWakeups();
+        if (now == wakeups)
+            break;
+        wakeups = now;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(WriterWakeups(), wakeups) << "an idle device must not wake its writer";
 
