@@ -113,7 +113,9 @@ private:
     struct Db;
 
     bool EnsureOpen();
-    bool OpenNow(std::string* reason);
+    // One attempt to open the file. *busy says the failure was another process holding a lock
+    // (as when several processes create a new store at once), which a later attempt gets past.
+    bool OpenNow(std::string* reason, bool* busy);
     void MarkBroken(const std::string& reason);
     LSTATUS Failure(int rc, bool write);
     bool KeyExists(KeyId id, int* rc);

@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/sys/RegistryStore.h"
 #include "platform/sys/RegistryStoreDb.h"
@@ -20,6 +22,9 @@ namespace {
 // Marks our databases, so a foreign SQLite file named by mistake is refused, not rewritten.
 constexpr int kApplicationId = 0x514D5247;  // "QMRG"
 constexpr int kSchemaVersion = 1;
+// Opening is retried while another process holds the store locked: 200 x 50 ms, the busy timeout.
+constexpr int kOpenAttempts = 200;
+constexpr int kOpenRetryMs = 50;
 
 const char* const kSchema =
     "CREATE TABLE keys("
@@ -90,14 +95,25 @@ bool RegistryStore::EnsureOpen() {
         reported_ = false;
         if (this == &Instance())
             path_ = DefaultPath();
+        // SQLite's busy handler covers ordinary locks, but not every step of creating a store
+        // or switching it to write-ahead logging; another process doing the same then makes an
+        // attempt fail with "locked". That is a wait, not a broken store: try again, for at most
+        // as long as the busy timeout.
         std::string reason;
-        if (!OpenNow(&reason))
-            MarkBroken(reason);
+        bool busy = false;
+        for (int attempt = 0; !OpenNow(&reason, &busy); ++attempt) {
+            if (!busy || attempt == kOpenAttempts) {
+                MarkBroken(reason);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+        }
     }
     return !broken_;
 }
 
-bool RegistryStore::OpenNow(std::string* reason) {
+bool RegistryStore::OpenNow(std::string* reason, bool* busy) {
+    *busy = false;
     std::error_code ec;
     std::filesystem::path file(path_);
     if (file.has_parent_path()) {
@@ -111,6 +127,7 @@ bool RegistryStore::OpenNow(std::string* reason) {
     int rc = sqlite3_open_v2(path_.c_str(), &db->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     auto fail = [&](const char* what) {
+        *busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
         std::string detail = db->db ? sqlite3_errmsg(db->db) : sqlite3_errstr(rc);
         if ((rc & 0xFF) == SQLITE_CORRUPT)
             *reason = "the database is damaged (" + detail + ")";
