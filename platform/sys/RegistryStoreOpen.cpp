@@ -176,10 +176,19 @@ bool RegistryStore::OpenNow(std::string* reason, bool* busy) {
         sqlite3_finalize(p);
         return rc == SQLITE_OK;
     };
+    // The three reads share one read transaction when not already inside one: read apart, they
+    // could see another process's new store half made (tables but no mark yet) and take it for
+    // someone else's database.
     auto recognise = [&](bool* fresh) {
         int appId = 0, version = 0, tables = 0;
-        if (!pragmaInt("PRAGMA application_id", &appId) || !pragmaInt("PRAGMA user_version", &version) ||
-            !pragmaInt("SELECT count(*) FROM sqlite_schema", &tables))
+        const bool ownTransaction = sqlite3_get_autocommit(db->db) != 0;
+        if (ownTransaction && (rc = sqlite3_exec(db->db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail("cannot read");
+        bool read = pragmaInt("PRAGMA application_id", &appId) && pragmaInt("PRAGMA user_version", &version) &&
+                    pragmaInt("SELECT count(*) FROM sqlite_schema", &tables);
+        if (ownTransaction)
+            sqlite3_exec(db->db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!read)
             return fail("cannot read");
         *fresh = tables == 0 && appId == 0;
         if (*fresh)
