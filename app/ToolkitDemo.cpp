@@ -110,6 +110,7 @@ BOOL CToolkitDemoDlg::OnInitDialog() {
         dc.Arc(RECT{14, 8, 28, 24}, POINT{28, 8}, POINT{28, 24});
     }
     m_picture.SetBitmap(&m_speaker);
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(&m_speaker));
     return TRUE;
 }
 

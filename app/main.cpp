@@ -74,7 +74,11 @@ int Demo(bool exitAfterFirstFrame, double start) {
         while (x11.PresentCount() == 0 && loop.PumpOnce(-1)) {
         }
         x11.Sync();
-        std::printf("first frame after %.2f ms\n", (Seconds() - start) * 1000.0);
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        // The wall-clock stamp lets a caller measure from before the process started.
+        std::printf("first frame after %.2f ms in main, at %lld%09ld ns\n", (Seconds() - start) * 1000.0,
+                    static_cast<long long>(wall.tv_sec), wall.tv_nsec);
         std::fflush(stdout);
         dlg.DestroyWindow();
     } else {

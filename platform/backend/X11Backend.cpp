@@ -181,11 +181,17 @@ bool X11Backend::Open(const char* displayName, std::string* error) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     x.shm = XShmQueryVersion(x.display, &major, &minor, &pixmaps) == True;
-    x.wmProtocols = XInternAtom(x.display, "WM_PROTOCOLS", False);
-    x.wmDelete = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
-    x.netWmName = XInternAtom(x.display, "_NET_WM_NAME", False);
-    x.utf8 = XInternAtom(x.display, "UTF8_STRING", False);
-    x.netWmIcon = XInternAtom(x.display, "_NET_WM_ICON", False);
+    // One round trip for all the atoms: start-up time is mostly waiting for the server.
+    char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                     const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
+                     const_cast<char*>("_NET_WM_ICON")};
+    Atom atoms[5] = {};
+    XInternAtoms(x.display, names, 5, False, atoms);
+    x.wmProtocols = atoms[0];
+    x.wmDelete = atoms[1];
+    x.netWmName = atoms[2];
+    x.utf8 = atoms[3];
+    x.netWmIcon = atoms[4];
     x.source = EventLoop::Instance().AddFdSource(ConnectionNumber(x.display), [this] { ProcessEvents(); });
     // Events Xlib has already read off the connection leave nothing readable behind: look at
     // them before every sleep.

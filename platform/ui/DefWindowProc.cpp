@@ -109,7 +109,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_F1 + 3 && (lParam & (1 << 29)))  // Alt+F4 closes the top-level window
             PostMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    case WM_SETICON: {
+        // wParam ICON_BIG (1) or ICON_SMALL (0); lParam the picture; returns the previous one.
+        const void*& slot = wParam ? node->bigIcon : node->smallIcon;
+        const void* old = slot;
+        slot = reinterpret_cast<const void*>(lParam);
+        if (!node->parent) ApplySurfaceIcon(hwnd);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(wParam ? node->bigIcon : node->smallIcon);
     case WM_QUERYDRAGICON:
+        return reinterpret_cast<LRESULT>(node->bigIcon);
     case WM_GETDLGCODE:
         return 0;
     default:

@@ -247,6 +247,10 @@ constexpr UINT_PTR IDC_CROSS = 32515;
 constexpr UINT_PTR IDC_SIZEALL = 32646;
 constexpr UINT_PTR IDC_HAND = 32649;
 
+// WM_SETICON kinds.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
 // WM_ACTIVATE states.
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;

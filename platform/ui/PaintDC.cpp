@@ -38,6 +38,19 @@ void DrawDefaultFrame(HWND hwnd) {
     if (ex & WS_EX_WINDOWEDGE) dc.DrawEdge(&r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
 }
 
+void ApplySurfaceIcon(HWND top) {
+    WindowNode* node = Node(top);
+    Backend* backend = GetBackend();
+    if (!node || !backend || !(node->style & WS_VISIBLE)) return;
+    const auto* icon = static_cast<const CBitmap*>(node->bigIcon ? node->bigIcon : node->smallIcon);
+    if (!icon || icon->IsNull()) {
+        backend->SetSurfaceIcon(top, nullptr);
+        return;
+    }
+    PixelView view{icon->Bits(), icon->Width(), icon->Height(), icon->Width()};
+    backend->SetSurfaceIcon(top, &view);
+}
+
 }  // namespace qm::ui
 
 using namespace qm::ui;

@@ -34,6 +34,8 @@ struct WindowNode {
     UINT_PTR id = 0;
     std::intptr_t userData = 0;
     const void* font = nullptr;
+    const void* bigIcon = nullptr;    // CBitmap pointers given with WM_SETICON
+    const void* smallIcon = nullptr;
     RECT rect;                        // parent's client coordinates (screen for top-level)
     RECT restoreRect;                 // a minimized top-level window's rectangle before
     bool destroying = false;
@@ -69,6 +71,8 @@ void InvalidateArea(HWND__* hwnd, const RECT* rect, bool erase, bool includeFram
 RECT RectInTopLevel(HWND__* hwnd);
 RECT VisibleRectInTopLevel(HWND__* hwnd);
 HWND__* TopLevelOf(HWND__* hwnd);
+// Hands a top-level window's icon to the backend (after its surface exists).
+void ApplySurfaceIcon(HWND__* top);
 // Border thickness of a child window's non-client frame.
 int BorderWidth(const WindowNode& node);
 

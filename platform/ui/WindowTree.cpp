@@ -351,7 +351,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!wasVisible) ::SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!(node = Node(hwnd))) return wasVisible;
     node->style |= WS_VISIBLE;
-    if (backend) backend->ShowSurface(hwnd, true);
+    if (backend) {
+        backend->ShowSurface(hwnd, true);
+        if (node->bigIcon || node->smallIcon) ApplySurfaceIcon(hwnd);
+    }
     InvalidateArea(hwnd, nullptr, true, true);
     if (restored) ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
                                 MAKELPARAM(static_cast<WORD>(node->rect.Width()), static_cast<WORD>(node->rect.Height())));

@@ -141,8 +141,9 @@ TEST(X11Smoke, MapsAWindowAndDeliversAClickAndTheCloseBox) {
     ::Window native = backend.NativeWindow(host.GetSafeHwnd());
     ASSERT_NE(native, 0u);
 
-    // Mapped and painted: the server shows the button's face inside the button, beside its caption (once the
-    // window is viewable and its first exposure was answered from the backing store).
+    // Mapped and painted: the server shows the button's face inside the button, beside its
+    // caption (once the window is viewable and its first exposure was answered from the
+    // backing store).
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     unsigned long want = static_cast<unsigned long>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
     auto shownPixel = [&]() -> unsigned long {

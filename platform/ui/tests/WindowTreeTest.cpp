@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/UiHarness.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/WindowClass.h"
 
@@ -259,6 +260,10 @@ TEST_F(TreeTest, TopLevelSurfaceFollowsShowTitleMinimizeAndClose) {
     EXPECT_EQ(Of(WM_SIZE).back().wParam, SIZE_MINIMIZED);
     top.ShowWindow(SW_RESTORE);
     EXPECT_FALSE(top.IsIconic());
+    CBitmap icon(16, 16, RGB(0, 0, 255));
+    EXPECT_EQ(top.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(&icon)), 0);
+    EXPECT_TRUE(s->hasIcon);
+    EXPECT_EQ(top.SendMessage(WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(&icon));
     EventLoop::Instance().SetMainWindow(t);
     input::CloseRequest(t);  // the window manager's close box
     h.Pump();
