@@ -11,6 +11,7 @@
 #include "app/ToolkitDemo.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/X11Backend.h"
+#include "platform/gfx/Font.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Paint.h"
 
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Reading the font configuration takes a few milliseconds; do it while the display
+    // connection is being made rather than before the first label.
+    if (!screenshot.empty() || demo) CFont::PreloadDefaultGui();
     if (!screenshot.empty()) return Screenshot(screenshot);
     if (demo) return Demo(firstFrame, start);
     Usage(stderr);

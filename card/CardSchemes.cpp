@@ -99,7 +99,9 @@ BOOL CCardMixer::SelectScheme(const char* name) {
 }
 
 BOOL CCardMixer::DeleteScheme(const char* name) {
-    if (name == nullptr)
+    // An empty name would make the delete take the positioning key itself, with every stored
+    // scheme and the current one below it.
+    if (name == nullptr || name[0] == '\0')
         return FALSE;
     const std::string use = name;  // the list refresh below may replace the caller's string
     BOOL deleted = PositioningKey().DeleteSubKey(use.c_str());

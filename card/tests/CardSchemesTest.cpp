@@ -90,6 +90,8 @@ TEST_F(CardTest, SchemeListAndNameWithoutStoredSchemes) {
     for (const char* name : {"Default", "Stage", "Surround"})
         ASSERT_TRUE(card->DeleteScheme(name));
     EXPECT_FALSE(card->DeleteScheme(nullptr));
+    EXPECT_FALSE(card->DeleteScheme(""));
+    EXPECT_TRUE(sim::driver::StoreKeyExists(kPos + "\\CurrentScheme")) << "an empty name deletes nothing";
     EXPECT_FALSE(card->DeleteScheme("Stage"));
     EXPECT_EQ(card->GetSchemeCount(), 0);
     EXPECT_EQ(card->GetSchemeName(0), nullptr);

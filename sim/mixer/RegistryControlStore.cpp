@@ -1,10 +1,10 @@
 // Control values in the registry store, one REG_BINARY value per control.
 
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "platform/sys/Registry.h"
+#include "platform/sys/RegistryStore.h"
 #include "sim/mixer/ControlStore.h"
 
 namespace qm::sim {
@@ -14,14 +14,7 @@ namespace {
 // The store file every process of this user and environment shares, as an absolute path: the
 // identity must come out the same in processes that run in different directories.
 std::string StorePath() {
-    std::string path;
-    if (const char* r = std::getenv("QM_REGISTRY"); r != nullptr && *r != '\0') {
-        path = r;
-    } else if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') {
-        path = std::string(s) + "/quelmark/registry.db";
-    } else if (const char* h = std::getenv("HOME"); h != nullptr) {
-        path = std::string(h) + "/.local/state/quelmark/registry.db";
-    }
+    std::string path = qm::sys::RegistryStore::DefaultPath();
     if (!path.empty() && path[0] != '/') {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) != nullptr) {
