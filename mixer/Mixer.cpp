@@ -65,8 +65,10 @@ BOOL CMixer::FindListText(DWORD controlId, MIXERCONTROLDETAILS** listText) {
 
 template <typename T>
 BOOL CMixer::SetItems(DWORD controlId, const T* values, DWORD count) {
+    // A control whose line reports no channels has no item 0: SetValue and GetValue would
+    // otherwise report success without moving a value.
     MixerControlRecord* record = nullptr;
-    if (!values || !FindControl(controlId, &record) || !record->values)
+    if (!values || !FindControl(controlId, &record) || !record->values || record->itemCount == 0)
         return FALSE;
     count = std::min(count, record->itemCount);
     for (DWORD i = 0; i < count; ++i)
@@ -77,7 +79,7 @@ BOOL CMixer::SetItems(DWORD controlId, const T* values, DWORD count) {
 template <typename T>
 BOOL CMixer::GetItems(DWORD controlId, T* values, DWORD count) {
     MixerControlRecord* record = nullptr;
-    if (!values || !FindControl(controlId, &record) || !record->values)
+    if (!values || !FindControl(controlId, &record) || !record->values || record->itemCount == 0)
         return FALSE;
     if (!GetDetails(record))
         return FALSE;

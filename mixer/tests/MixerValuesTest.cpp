@@ -124,6 +124,22 @@ TEST(MixerValues, ArraysNeverMoveMoreThanTheyHold) {
     EXPECT_EQ(mixer.device[kMux], (std::vector<DWORD>{1, 1, 1}));
 }
 
+// A line that reports no channels gives its controls no items: nothing can be read or
+// written, and saying otherwise would hand the caller a value that was never read.
+TEST(MixerValues, AControlWithoutItemsFailsEveryValueOperation) {
+    FakeMixer mixer({MakeControl(kVolume, MIXERCONTROL_CONTROLTYPE_VOLUME)}, 0);
+    DWORD a = 77, b = 88, arr[2] = {77, 88};
+    EXPECT_FALSE(mixer.GetValue(kVolume, &a));
+    EXPECT_FALSE(mixer.GetValuePair(kVolume, &a, &b));
+    EXPECT_FALSE(mixer.GetValues(kVolume, arr, sizeof arr));
+    EXPECT_FALSE(mixer.SetValue(kVolume, DWORD{1}));
+    EXPECT_FALSE(mixer.SetValuePair(kVolume, DWORD{1}, DWORD{2}));
+    EXPECT_FALSE(mixer.SetValues(kVolume, arr, sizeof arr));
+    EXPECT_EQ(a, 77u);
+    EXPECT_EQ(b, 88u);
+    EXPECT_EQ(arr[0], 77u);
+}
+
 TEST(MixerValues, PairOnASingleItemControlUsesItForBothChannels) {
     FakeMixer mixer = MakeMixer();
     ASSERT_TRUE(mixer.SetValuePair(kMute, true, false));

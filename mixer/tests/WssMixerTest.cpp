@@ -9,6 +9,7 @@
 #include "mixer/WssMixer.h"
 #include "mixer/tests/FakeMixerDriver.h"
 #include "platform/ui/EventLoop.h"
+#include "platform/ui/WindowTestHooks.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ protected:
         Install({});
     }
     void TearDown() override {
+        qm::ui::SetWindowCreationHook(nullptr);
         qm::mm::ResetMixerDrivers();
         qm::ui::EventLoop::Instance().Reset();
     }
@@ -216,6 +218,24 @@ TEST_F(WssMixerTest, ALineThatCannotBeReadIsTreatedAsNotAvailable) {
     EXPECT_TRUE(mixer.FindControl(0x20, nullptr));
 }
 
+TEST_F(WssMixerTest, HideLineMarksTheLineAndForgetsOnlyItsId) {
+    CWssMixer mixer;
+    ASSERT_TRUE(mixer.OpenDevice(kName));
+    MixerLineRecord* wave = nullptr;
+    ASSERT_TRUE(mixer.GetLine(0, 0, &wave));
+    ASSERT_TRUE(wave->IsAvailable());
+    EXPECT_TRUE(mixer.HideLine(0x1000));
+    EXPECT_FALSE(wave->IsAvailable());
+    EXPECT_FALSE(mixer.FindLine(0x1000, nullptr));
+    MixerLineRecord* still = nullptr;
+    ASSERT_TRUE(mixer.GetLine(0, 0, &still));  // the record stays where it was
+    EXPECT_EQ(still, wave);
+    EXPECT_TRUE(mixer.FindControl(0x20, nullptr));  // its controls keep working
+    EXPECT_FALSE(mixer.HideLine(0x1000));           // already gone
+    EXPECT_FALSE(mixer.HideLine(0x1001));           // reported "NA": never in the table
+    EXPECT_TRUE(mixer.FindLine(0x1002, nullptr));   // the others are untouched
+}
+
 TEST_F(WssMixerTest, TheLaterOfTwoLinesWithOneIdWins) {
     auto layout = Layout();
     layout[1].sources[0].id = 0x1002;  // the recording mic reports the playback mic's id
@@ -297,6 +317,34 @@ TEST_F(WssMixerTest, TheCallbackWindowIsHiddenAndTitledWssCb) {
     EXPECT_EQ(window->GetStyle() & WS_VISIBLE, 0u);
     EXPECT_EQ(window->GetStyle() & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(window->GetParent(), nullptr);
+}
+
+// When the callback window cannot be made, the device still opens and works; it just reports
+// no changes. The next open tries the window again.
+TEST_F(WssMixerTest, WithoutACallbackWindowTheDeviceOpensAndReportsNothing) {
+    qm::ui::SetWindowCreationHook([](const char* name, DWORD) { return std::strcmp(name, "wss cb") != 0; });
+    CWssMixer mixer;
+    CaptureStderr();
+    ASSERT_TRUE(mixer.OpenDevice(kName));
+    EXPECT_EQ(GetCapturedStderr(), "Error creating Callback Window Handle\n");
+    EXPECT_EQ(mixer.GetCallbackWindow(), nullptr);
+    EXPECT_NE(mixer.GetHandle(), nullptr);
+    EXPECT_TRUE(mixer.FindControl(0x10, nullptr));
+
+    Follower follower;
+    mixer.Register(0x10, &follower);
+    ASSERT_TRUE(mixer.SetValuePair(0x10, DWORD{1000}, DWORD{2000}));
+    Pump();
+    EXPECT_TRUE(follower.changes.empty());
+    DWORD left = 0, right = 0;
+    ASSERT_TRUE(mixer.GetValuePair(0x10, &left, &right));
+    EXPECT_EQ(right, 2000u);
+
+    qm::ui::SetWindowCreationHook(nullptr);
+    CaptureStderr();
+    ASSERT_TRUE(mixer.OpenDevice(kName));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_TRUE(IsWindow(mixer.GetCallbackWindow()));
 }
 
 TEST_F(WssMixerTest, ChangeMessagesReachTheClientsOfTheirHandleOnly) {

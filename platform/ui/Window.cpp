@@ -6,6 +6,7 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/WindowTestHooks.h"
 
 using qm::ui::EventLoop;
 using qm::ui::Node;
@@ -27,7 +28,14 @@ RECT ResolveDefaultRect(const RECT& rect, DWORD style) {
     return RECT{kX, kY, kX + kWidth, kY + kHeight};
 }
 
+qm::ui::WindowCreationHook& CreationHook() {
+    static qm::ui::WindowCreationHook hook;
+    return hook;
+}
+
 }  // namespace
+
+void qm::ui::SetWindowCreationHook(WindowCreationHook hook) { CreationHook() = std::move(hook); }
 
 // The window core's access to CWnd internals.
 class WindowCore {
@@ -60,6 +68,7 @@ CWnd::~CWnd() {
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                     const RECT& rect, CWnd* parent, UINT_PTR idOrMenu) {
     if (m_hWnd) return FALSE;  // one object, one window
+    if (CreationHook() && !CreationHook()(windowName, style)) return FALSE;
     HWND parentHwnd = parent ? parent->m_hWnd : nullptr;
     if ((style & WS_CHILD) && !IsWindow(parentHwnd)) return FALSE;
     if (parent && !parentHwnd) return FALSE;

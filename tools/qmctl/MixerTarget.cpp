@@ -239,6 +239,20 @@ std::vector<DWORD> ParseControlValues(const MixerControlRecord& control, const s
                              std::to_string(maximum) + " of control " + controlName);
         values.push_back(static_cast<DWORD>(value));
     }
+    // A multiplexer or single-select control picks exactly one item per channel; the device
+    // would refuse (or quietly correct) any other choice, so it is bad input like any other.
+    const DWORD type = control.control.dwControlType;
+    const DWORD items = control.details.cMultipleItems;
+    if ((type == MIXERCONTROL_CONTROLTYPE_MUX || type == MIXERCONTROL_CONTROLTYPE_SINGLESELECT) && items > 0) {
+        for (std::size_t first = 0; first + items <= values.size(); first += items) {
+            std::size_t selected = 0;
+            for (std::size_t i = first; i < first + items; ++i)
+                selected += values[i] != 0 ? 1 : 0;
+            if (selected != 1)
+                throw UsageError("control " + controlName + " selects exactly one of its " + std::to_string(items) +
+                                 " items (give one 1, the rest 0); " + std::to_string(selected) + " selected");
+        }
+    }
     return values;
 }
 

@@ -83,6 +83,16 @@ TEST_F(MixerVerbs, BadInputChangesNothing) {
         SCOPED_TRACE(args[0]);
         EXPECT_THROW(qmctl::kSetVerb.run(args), qmctl::UsageError);
     }
+    // The recording source picks exactly one item: none, or two, is bad input too.
+    MixerControlRecord* mux = qmctl::ResolveControl(watcher, "Recording/mux");
+    ASSERT_GE(mux->itemCount, 2u);
+    for (DWORD ones : {0u, 2u}) {
+        SCOPED_TRACE(ones);
+        qmctl::Args select{"Recording/mux"};
+        for (DWORD i = 0; i < mux->itemCount; ++i)
+            select.push_back(i < ones ? "1" : "0");
+        EXPECT_THROW(qmctl::kSetVerb.run(select), qmctl::UsageError);
+    }
     EXPECT_EQ(Snapshot(), before);
 }
 
