@@ -226,6 +226,8 @@ std::vector<DWORD> ParseControlValues(const MixerControlRecord& control, const s
                          ") has no values that can be set");
     if ((control.control.dwControlType & MIXERCONTROL_CT_CLASS_MASK) == MIXERCONTROL_CT_CLASS_METER)
         throw UsageError("control " + controlName + " is a meter and cannot be set");
+    if (control.control.fdwControl & MIXERCONTROL_CONTROLF_DISABLED)
+        throw UsageError("control " + controlName + " is disabled and cannot be set");
     if (texts.size() != control.itemCount)
         throw UsageError("control " + controlName + " takes " + std::to_string(control.itemCount) +
                          (control.itemCount == 1 ? " value" : " values") + ", " + std::to_string(texts.size()) +

@@ -154,6 +154,18 @@ TEST(QmctlMixer, LinesReportingNAAreListedAsNotAvailable) {
     EXPECT_EQ(get.status, 2);
 }
 
+// The device refuses values for a disabled control; qmctl says so before trying, as for meters.
+TEST(QmctlMixer, ADisabledControlIsBadInput) {
+    std::string id = IdOf("Wave Volume");
+    ASSERT_NE(id, "");
+    std::string before = Get("Wave/volume");
+    Result r = Qmctl({"set", "Wave/volume", "1", "1"}, "disabled:" + id);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is disabled"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Get("Wave/volume"), before);
+}
+
 TEST(QmctlMixer, AMissingDeviceIsReportedOnce) {
     Result r = Qmctl({"get", "Wave/volume"}, "mmfail:mixerGetNumDevs");
     EXPECT_EQ(r.status, 1);
