@@ -15,6 +15,8 @@ export DISPLAY=":$number"
 "$qmpanel" --toolkit-demo --exit-after-first-frame >/dev/null  # warm the caches once
 results=()
 for _ in $(seq "$runs"); do
+  # Let the server finish with the previous client: back to back, its tear-down is measured too.
+  sleep 0.2
   before=$(date +%s%N)
   line=$("$qmpanel" --toolkit-demo --exit-after-first-frame)
   at=${line##*at }

@@ -6,9 +6,16 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <tuple>
@@ -31,9 +38,76 @@ struct FileChoice {
     bool italic = false;
 };
 
-// Asks fontconfig for the closest installed face. Answers are remembered per request.
+using ChoiceKey = std::tuple<std::string, bool, bool>;
+
+// Reading fontconfig's configuration costs several milliseconds at every start, more than the
+// rest of the first frame together, while its answers change only when fonts or their
+// configuration do. So the answers are kept in a small file, trusted while it is newer than the
+// configuration and font folders, younger than a day, and every font it names still exists.
+std::string AnswerFilePath() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/quelmark/font-answers";
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.cache/quelmark/font-answers" : std::string();
+}
+
+bool AnswerFileIsCurrent(const std::string& path) {
+    struct stat file {};
+    if (path.empty() || stat(path.c_str(), &file) != 0) return false;
+    if (file.st_mtime + 24 * 3600 < std::time(nullptr)) return false;
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const std::string& dir : {std::string("/etc/fonts"), std::string("/etc/fonts/conf.d"),
+                                   std::string("/usr/share/fonts"), std::string("/usr/local/share/fonts"),
+                                   home + "/.fonts", home + "/.local/share/fonts", home + "/.config/fontconfig"}) {
+        struct stat d {};
+        if (stat(dir.c_str(), &d) == 0 && d.st_mtime >= file.st_mtime) return false;
+    }
+    return true;
+}
+
+std::map<ChoiceKey, FileChoice> ReadAnswers() {
+    std::map<ChoiceKey, FileChoice> answers;
+    std::string path = AnswerFilePath();
+    if (!AnswerFileIsCurrent(path)) return answers;
+    std::ifstream in(path);
+    std::string family, file;
+    int bold = 0, italic = 0, index = 0, faceBold = 0, faceItalic = 0;
+    // One answer a line: family, bold, italic, then the face: file, index, bold, italic.
+    while (std::getline(in, family, '\t') && in >> bold >> italic && in.ignore(1) && std::getline(in, file, '\t') &&
+           in >> index >> faceBold >> faceItalic && in.ignore(1)) {
+        struct stat f {};
+        if (file.empty() || stat(file.c_str(), &f) != 0) return {};
+        answers[{family, bold != 0, italic != 0}] = FileChoice{file, index, faceBold != 0, faceItalic != 0};
+    }
+    return answers;
+}
+
+void WriteAnswers(const std::map<ChoiceKey, FileChoice>& answers) {
+    std::string path = AnswerFilePath();
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string temp = path + "." + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const auto& [key, choice] : answers) {
+            if (choice.path.empty() || std::get<0>(key).find_first_of("\t\n") != std::string::npos) continue;
+            out << std::get<0>(key) << '\t' << std::get<1>(key) << ' ' << std::get<2>(key) << '\t' << choice.path
+                << '\t' << choice.index << ' ' << choice.bold << ' ' << choice.italic << '\n';
+        }
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
+// Asks fontconfig for the closest installed face. Answers are remembered per request, in the
+// process and across starts.
 FileChoice Resolve(const std::string& family, bool bold, bool italic) {
-    static std::map<std::tuple<std::string, bool, bool>, FileChoice> cache;
+    static std::map<ChoiceKey, FileChoice> cache = ReadAnswers();
     auto key = std::make_tuple(family, bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -66,6 +140,7 @@ FileChoice Resolve(const std::string& family, bool bold, bool italic) {
         FcPatternDestroy(pat);
     }
     cache.emplace(key, choice);
+    if (!choice.path.empty()) WriteAnswers(cache);
     return choice;
 }
 
